@@ -1,0 +1,189 @@
+#include "LinkWalk.h"
+
+namespace LinkWalk {
+
+QString lowerAscii(QStringView text)
+{
+    QString result = text.toString();
+    for (QChar &c : result) {
+        if (c >= u'A' && c <= u'Z') {
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+    }
+    return result;
+}
+
+QString fileExtension(QStringView text)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        const QChar c = text[i];
+        if (c == u'.') {
+            return text.mid(i).toString();
+        }
+        if (c == u'\\' || c == u':') {
+            break;
+        }
+    }
+    return {};
+}
+
+QString cutAt(QStringView text, QChar c)
+{
+    const qsizetype at = text.indexOf(c);
+    return (at < 0 ? text : text.left(at)).toString();
+}
+
+QString trimControl(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32) {
+        ++begin;
+    }
+    while (end > begin && text[end - 1].unicode() <= 32) {
+        --end;
+    }
+    return text.mid(begin, end - begin).toString();
+}
+
+bool contains(QStringView text, QStringView needle)
+{
+    return !needle.isEmpty() && text.contains(needle, Qt::CaseSensitive);
+}
+
+bool startsWith(QStringView text, QStringView prefix)
+{
+    return !prefix.isEmpty() && text.startsWith(prefix, Qt::CaseSensitive);
+}
+
+QString linkExtension(QStringView address)
+{
+    QString extension = fileExtension(lowerAscii(address));
+    for (const QChar stop : { u'#', u'?', u'&' }) {
+        extension = cutAt(extension, stop);
+    }
+    return extension;
+}
+
+QString schemeOf(QStringView address)
+{
+    const qsizetype colon = address.indexOf(u':');
+    if (colon <= 0 || !address[0].isLetter() || address[0].unicode() > 127) {
+        return {};
+    }
+    for (qsizetype i = 1; i < colon; ++i) {
+        const char16_t c = address[i].unicode();
+        const bool schemeChar = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')
+            || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+        if (!schemeChar) {
+            return {};
+        }
+    }
+    return lowerAscii(address.left(colon));
+}
+
+QString baseUrlScheme(QStringView baseUrl)
+{
+    const QString text = trimControl(baseUrl);
+    const bool drivePath = text.size() >= 2 && text[0].isLetter() && text[0].unicode() < 128
+        && text[1] == u':' && (text.size() == 2 || text[2] == u'\\' || text[2] == u'/');
+    if (text.startsWith(u'/') || text.startsWith(u'\\') || drivePath) {
+        return QStringLiteral("file");
+    }
+    const QString scheme = schemeOf(text);
+    // "www.site.com:8080/" names a port, not a scheme.
+    if (scheme.isEmpty() || scheme.contains(u'.')) {
+        return QStringLiteral("http");
+    }
+    return scheme;
+}
+
+LinkFilter::LinkFilter(const Settings &settings, const QString &currentUrl)
+    : m_allowedTypes(settings.allowedTypes),
+      m_scope(QString(settings.baseUrl).replace(u'\\', u'/')), m_currentUrl(currentUrl),
+      m_baseScheme(baseUrlScheme(settings.baseUrl))
+{
+    for (const QString &entry : settings.excludedPrefixes) {
+        const QString prefix = trimControl(entry);
+        if (!prefix.isEmpty()) {
+            m_excludedPrefixes.append(prefix);
+        }
+    }
+}
+
+bool LinkFilter::typeAllowed(QStringView address) const
+{
+    const QString extension = linkExtension(address);
+    for (const QString &type : m_allowedTypes) {
+        if (type.compare(extension, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LinkFilter::inScope(QStringView address) const
+{
+    return contains(address, m_scope);
+}
+
+bool LinkFilter::excluded(QStringView address) const
+{
+    for (const QString &prefix : m_excludedPrefixes) {
+        if (startsWith(address, prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LinkFilter::isCurrentPage(QStringView address) const
+{
+    return address == m_currentUrl;
+}
+
+bool LinkFilter::schemeAllowed(QStringView address) const
+{
+    const QString scheme = schemeOf(address);
+    return scheme == u"http" || scheme == u"https" || scheme == m_baseScheme;
+}
+
+bool LinkFilter::accepts(QStringView address) const
+{
+    return typeAllowed(address) && inScope(address) && !excluded(address) && !isCurrentPage(address)
+        && schemeAllowed(address);
+}
+
+DrawSequence::DrawSequence(int linkCount, Draw draw)
+    : m_linkCount(qMax(linkCount, 0)),
+      m_drawsLeft(m_linkCount == 0 ? 0 : int(qMin<qint64>(2 * qint64(m_linkCount) + 1, INT_MAX))),
+      m_draw(std::move(draw))
+{ }
+
+QList<int> DrawSequence::next(int count)
+{
+    QList<int> indexes;
+    const int taken = qMin(count, m_drawsLeft);
+    indexes.reserve(taken);
+    for (int i = 0; i < taken; ++i) {
+        indexes.append(m_draw(m_linkCount));
+    }
+    m_drawsLeft -= taken;
+    return indexes;
+}
+
+QString chooseTarget(const Settings &settings, const QString &currentUrl, const QStringList &links,
+                     const DrawSequence::Draw &draw)
+{
+    const LinkFilter filter(settings, currentUrl);
+    DrawSequence draws(int(qMin<qsizetype>(links.size(), INT_MAX)), draw);
+    while (draws.drawsLeft() > 0) {
+        const QString &candidate = links.at(draws.next(1).constFirst());
+        if (filter.accepts(candidate)) {
+            return candidate;
+        }
+    }
+    return settings.baseUrl;
+}
+
+} // namespace LinkWalk

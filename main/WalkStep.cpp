@@ -1,0 +1,125 @@
+#include "WalkStep.h"
+
+#include "platform/BrowserControl.h"
+
+#include <QSet>
+
+WalkStep::WalkStep(BrowserControl *browser, LinkWalk::Settings settings, const QString &currentUrl,
+                   LinkWalk::DrawSequence::Draw draw, QObject *parent)
+    : QObject(parent), m_browser(browser), m_settings(std::move(settings)),
+      m_filter(m_settings, currentUrl), m_draw(std::move(draw))
+{ }
+
+void WalkStep::start(Finished finished)
+{
+    m_finished = std::move(finished);
+    m_browser->readLinkCount([self = QPointer(this)](std::optional<int> count) {
+        if (self) {
+            self->handleCount(count);
+        }
+    });
+}
+
+void WalkStep::handleCount(std::optional<int> count)
+{
+    if (!count || *count <= 0 || !m_browser) {
+        finish(m_settings.baseUrl);
+        return;
+    }
+    m_linkCount = *count;
+    m_draws.emplace(m_linkCount, m_draw);
+    drawBatch(firstBatch);
+}
+
+void WalkStep::drawBatch(int size)
+{
+    if (m_draws->drawsLeft() == 0) {
+        finish(m_settings.baseUrl);
+        return;
+    }
+    const QList<int> indexes = m_draws->next(size);
+    QList<int> missing;
+    QSet<int> asked;
+    for (const int index : indexes) {
+        if (!m_known.contains(index) && !asked.contains(index)) {
+            asked.insert(index);
+            missing.append(index);
+        }
+    }
+    // Reading every link costs about as much as reading that many drawn ones: past an eighth of
+    // the page, one full read bounds the step at little more than a single pass over the links.
+    if ((qint64(m_known.size()) + missing.size()) * 8 > m_linkCount) {
+        m_browser->readAllLinks([self = QPointer(this), indexes](std::optional<QStringList> links) {
+            if (!self) {
+                return;
+            }
+            if (!links) {
+                self->finish(self->m_settings.baseUrl);
+                return;
+            }
+            self->testAll(*links, indexes);
+        });
+        return;
+    }
+    m_browser->readLinks(
+        missing, [self = QPointer(this), indexes, missing, size](std::optional<QStringList> links) {
+            if (!self) {
+                return;
+            }
+            if (!links || links->size() != missing.size()) {
+                self->finish(self->m_settings.baseUrl);
+                return;
+            }
+            for (qsizetype i = 0; i < missing.size(); ++i) {
+                self->m_known.insert(missing.at(i), links->at(i));
+            }
+            self->testBatch(indexes, size);
+        });
+}
+
+void WalkStep::testBatch(const QList<int> &indexes, int size)
+{
+    for (const int index : indexes) {
+        const QString &candidate = m_known[index];
+        if (m_filter.accepts(candidate)) {
+            finish(candidate);
+            return;
+        }
+    }
+    drawBatch(size * batchGrowth);
+}
+
+void WalkStep::testAll(const QStringList &links, const QList<int> &pending)
+{
+    // The page may have changed since its links were counted; a drawn link that is gone is a
+    // link that cannot be read.
+    const auto test = [&](int index) -> std::optional<QString> {
+        if (index >= links.size()) {
+            return m_settings.baseUrl;
+        }
+        if (m_filter.accepts(links.at(index))) {
+            return links.at(index);
+        }
+        return std::nullopt;
+    };
+    for (const int index : pending) {
+        if (const auto target = test(index)) {
+            finish(*target);
+            return;
+        }
+    }
+    while (m_draws->drawsLeft() > 0) {
+        if (const auto target = test(m_draws->next(1).constFirst())) {
+            finish(*target);
+            return;
+        }
+    }
+    finish(m_settings.baseUrl);
+}
+
+void WalkStep::finish(const QString &target)
+{
+    if (m_finished) {
+        std::exchange(m_finished, {})(target);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "LinkWalk.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class BrowserControl;
+
+// One step of the walk over the page on screen: draws links at random until one passes the
+// tests, or settles on the base URL. The page's links are read asynchronously and only as far as
+// the draws need: first the count, then the drawn links in growing batches, and every link at
+// once when the draws would otherwise read a large share of them.
+class WalkStep : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Finished = std::function<void(const QString &target)>;
+
+    WalkStep(BrowserControl *browser, LinkWalk::Settings settings, const QString &currentUrl,
+             LinkWalk::DrawSequence::Draw draw, QObject *parent = nullptr);
+
+    // Calls finished once, later, with the address to navigate to.
+    void start(Finished finished);
+
+    static constexpr int firstBatch = 32;
+    static constexpr int batchGrowth = 8;
+
+private:
+    void handleCount(std::optional<int> count);
+    void drawBatch(int size);
+    void testBatch(const QList<int> &indexes, int size);
+    void testAll(const QStringList &links, const QList<int> &pending);
+    void finish(const QString &target);
+
+    QPointer<BrowserControl> m_browser;
+    LinkWalk::Settings m_settings;
+    LinkWalk::LinkFilter m_filter;
+    LinkWalk::DrawSequence::Draw m_draw;
+    std::optional<LinkWalk::DrawSequence> m_draws;
+    int m_linkCount = 0;
+    QHash<int, QString> m_known;
+    Finished m_finished;
+};

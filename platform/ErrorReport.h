@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The standard error box and the guard that every event handler runs in: an error ends the
+// handler at the step that raised it, shows its message, and the program goes on.
+namespace ErrorReport {
+
+// The box's title: the executable's file name without its extension, all letters after the
+// first in lower case.
+QString title(const QString &executablePath);
+// The message with a "." added when its last character sorts after ".".
+QString withFullStop(const QString &message);
+
+// Receives (title, message) for every error shown. The default, installed by the UI library,
+// opens a modal message box; tests install their own.
+using Sink = std::function<void(const QString &title, const QString &message)>;
+void setSink(Sink sink);
+// Shows message through the sink. While an earlier box is still open, the message is dropped:
+// a tick that fails each second must not bury the screen in boxes.
+void show(const QString &message);
+
+// Runs handler; returns false when it raised an error, which has then been shown.
+bool guarded(const std::function<void()> &handler);
+
+} // namespace ErrorReport

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Reads and writes single values of an INI file the way Windows' private-profile functions do,
+// touching nothing but the line of the value written: other sections, keys, comments and
+// blank lines stay as they were (line ends become CR LF). QSettings rewrites the whole file
+// in its own layout, which is why it is not used.
+class IniFile
+{
+public:
+    // The longest value read, as Windows' 2048-character buffer holds it.
+    static constexpr qsizetype maxValueLength = 2047;
+
+    // The value of key in section, or defaultValue when the file, the section or the key is
+    // missing or the file cannot be read. Names match regardless of ASCII letter case; blanks
+    // around names and values and one pair of matching quotes around a value are dropped.
+    static QString readString(const QString &path, const QString &section, const QString &key,
+                              const QString &defaultValue);
+    // Sets key in section to value, creating the file, the section or the key as needed.
+    // Raises OperationError "Impossible d'écrire dans <path>" on failure, leaving the file as
+    // it was.
+    static void writeString(const QString &path, const QString &section, const QString &key,
+                            const QString &value);
+};

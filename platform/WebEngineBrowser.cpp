@@ -1,0 +1,243 @@
+#include "WebEngineBrowser.h"
+
+#include "OperationError.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+namespace {
+
+// Returns null for a document without a link list of its own (plain text, images, PDF).
+const QString linkListScript = QStringLiteral(R"((function () {
+    var type = document.contentType || '';
+    if (type !== 'text/html' && type !== 'application/xhtml+xml') { return null; }
+    var links = document.links;
+    if (!links) { return null; }
+    %1
+})())");
+
+bool isAbsoluteLocalPath(const QString &address)
+{
+    if (address.startsWith(u'/')) {
+        return true;
+    }
+    // A drive letter or a share, as Windows writes them.
+    return (address.size() >= 3 && address[0].isLetter() && address[1] == u':'
+            && (address[2] == u'\\' || address[2] == u'/'))
+        || address.startsWith(QStringLiteral("\\\\"));
+}
+
+std::optional<QStringList> toAddressList(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QVariantList) {
+        return std::nullopt;
+    }
+    QStringList addresses;
+    const QVariantList items = value.toList();
+    addresses.reserve(items.size());
+    for (const QVariant &item : items) {
+        if (item.typeId() != QMetaType::QString) {
+            return std::nullopt;
+        }
+        addresses.append(item.toString());
+    }
+    return addresses;
+}
+
+} // namespace
+
+WebEngineBrowser::WebEngineBrowser(QWidget *parent, QWebEngineProfile *profile)
+    : BrowserControl(parent), m_view(new QWebEngineView(this))
+{
+    m_page = profile ? new QWebEnginePage(profile, m_view) : new QWebEnginePage(m_view);
+    m_view->setPage(m_page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::handleLoadingChanged);
+    connect(m_page, &QWebEnginePage::loadProgress, this, &WebEngineBrowser::handleLoadProgress);
+    connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserControl::statusTextChanged);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            &WebEngineBrowser::handleRenderProcessTerminated);
+}
+
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // Handlers may belong to objects that are going away with us: answer none of them.
+    m_pendingReads.clear();
+}
+
+QUrl WebEngineBrowser::urlForAddress(const QString &address)
+{
+    if (address.isEmpty()) {
+        return QUrl(QStringLiteral("about:blank"));
+    }
+    if (isAbsoluteLocalPath(address)) {
+        return QUrl::fromLocalFile(QDir::fromNativeSeparators(address));
+    }
+    return QUrl::fromUserInput(address);
+}
+
+void WebEngineBrowser::navigate(const QString &address)
+{
+    const QUrl url = urlForAddress(address);
+    if (!url.isValid()) {
+        throw OperationError(QStringLiteral("Adresse non valide : %1").arg(address));
+    }
+    m_page->load(url);
+}
+
+void WebEngineBrowser::goBack()
+{
+    if (!m_page->history()->canGoBack()) {
+        throw OperationError(QStringLiteral("Erreur non spécifiée"));
+    }
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void WebEngineBrowser::goForward()
+{
+    if (!m_page->history()->canGoForward()) {
+        throw OperationError(QStringLiteral("Erreur non spécifiée"));
+    }
+    m_page->triggerAction(QWebEnginePage::Forward);
+}
+
+void WebEngineBrowser::refresh()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebEngineBrowser::stop()
+{
+    if (m_loadPending) {
+        m_loadPending = false;
+        m_stopRequested = true;
+        emit progressChanged(0, 100);
+    }
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+QString WebEngineBrowser::locationUrl() const
+{
+    return m_page->url().toString(QUrl::FullyEncoded);
+}
+
+void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        // A newer load replaces the pending one, which thereby ends.
+        completePendingLoad();
+        m_stopRequested = false;
+        m_loadPending = true;
+        emit navigationStarted();
+        emit statusTextChanged(
+            QStringLiteral("Ouverture de la page %1...").arg(info.url().toDisplayString()));
+        return;
+    }
+    if (m_stopRequested && info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
+        m_stopRequested = false;
+        return;
+    }
+    completePendingLoad();
+}
+
+void WebEngineBrowser::completePendingLoad()
+{
+    if (!m_loadPending) {
+        return;
+    }
+    m_loadPending = false;
+    emit progressChanged(0, 100);
+    emit statusTextChanged(QStringLiteral("Terminé"));
+    emit documentComplete();
+}
+
+void WebEngineBrowser::handleLoadProgress(int progress)
+{
+    if (m_loadPending) {
+        emit progressChanged(progress, 100);
+    }
+}
+
+void WebEngineBrowser::handleRenderProcessTerminated()
+{
+    failPendingReads();
+    completePendingLoad();
+}
+
+void WebEngineBrowser::runLinkScript(const QString &body,
+                                     std::function<void(const QVariant &)> handler)
+{
+    const quint64 id = m_nextReadId++;
+    m_pendingReads.insert(id, std::move(handler));
+    const auto answer = [guard = QPointer<WebEngineBrowser>(this), id](const QVariant &result) {
+        if (!guard) {
+            return;
+        }
+        const auto pending = guard->m_pendingReads.take(id);
+        if (pending) {
+            pending(result);
+        }
+    };
+    QTimer::singleShot(linkReadTimeoutMs, this, [answer] { answer(QVariant()); });
+    m_page->runJavaScript(linkListScript.arg(body), QWebEngineScript::ApplicationWorld, answer);
+}
+
+void WebEngineBrowser::failPendingReads()
+{
+    const auto pending = std::exchange(m_pendingReads, {});
+    for (const auto &handler : pending) {
+        QTimer::singleShot(0, this, [handler] { handler(QVariant()); });
+    }
+}
+
+void WebEngineBrowser::readLinkCount(LinkCountHandler handler)
+{
+    runLinkScript(QStringLiteral("return links.length;"),
+                  [handler = std::move(handler)](const QVariant &result) {
+                      bool ok = false;
+                      const int count = result.toInt(&ok);
+                      handler(ok && result.isValid() ? std::optional<int>(count) : std::nullopt);
+                  });
+}
+
+void WebEngineBrowser::readLinks(const QList<int> &indexes, LinksHandler handler)
+{
+    QJsonArray wanted;
+    for (const int index : indexes) {
+        wanted.append(index);
+    }
+    const QString indexList
+        = QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact));
+    runLinkScript(
+        QStringLiteral("var wanted = %1, out = new Array(wanted.length);"
+                       "for (var i = 0; i < wanted.length; ++i) {"
+                       "  var link = links[wanted[i]];"
+                       "  if (!link) { return null; }"
+                       "  out[i] = String(link.href);"
+                       "}"
+                       "return out;")
+            .arg(indexList),
+        [handler = std::move(handler)](const QVariant &result) { handler(toAddressList(result)); });
+}
+
+void WebEngineBrowser::readAllLinks(LinksHandler handler)
+{
+    runLinkScript(
+        QStringLiteral("var out = new Array(links.length);"
+                       "for (var i = 0; i < out.length; ++i) { out[i] = String(links[i].href); }"
+                       "return out;"),
+        [handler = std::move(handler)](const QVariant &result) { handler(toAddressList(result)); });
+}

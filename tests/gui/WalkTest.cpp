@@ -1,0 +1,121 @@
+#include "mock/LocalHttpServer.h"
+#include "mock/ProgramHarness.h"
+#include "platform/WalkTimer.h"
+#include "platform/WebEngineBrowser.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The walk on the real engine, over a small site served on 127.0.0.1, one second per page.
+class WalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program.writeConfig(server.url(), "1");
+        program.writeFile("Flanoir.blk", server.url("b.html").toUtf8());
+        program.writeWelcomePage(QStringLiteral("<!DOCTYPE html><html><body>"
+                                                "<a id='entree' href='%1'>Entrer</a></body></html>")
+                                     .arg(server.url("index.htm"))
+                                     .toUtf8());
+        form().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form().welcomeLoading(); }, 15000));
+    }
+
+    TMainForm &form() { return program.mainForm(); }
+    WebEngineBrowser &browser() { return static_cast<WebEngineBrowser &>(*form().WebBrowser); }
+
+    // Follows the welcome page's link as the user would.
+    void enterTheSite()
+    {
+        browser().view()->page()->runJavaScript("document.getElementById('entree').click()");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form().Timer->isEnabled(); }, 15000));
+    }
+
+    LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
+    ProgramHarness program;
+};
+
+TEST_F(WalkTest, NothingHappensUntilTheUserOpensAPage)
+{
+    QSignalSpy ticks(form().Timer, &WalkTimer::timeout);
+    EXPECT_FALSE(ticks.wait(2500));
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(browser().locationUrl().endsWith("welcome.htm"));
+}
+
+TEST_F(WalkTest, FollowingALinkByHandStartsAWalkThroughPassingLinksOnly)
+{
+    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    QElapsedTimer sinceCompletion;
+    QObject::connect(form().WebBrowser, &BrowserControl::documentComplete,
+                     [&] { sinceCompletion.start(); });
+    QList<qint64> delays;
+    QObject::connect(&form(), &TMainForm::walkStepNavigated,
+                     [&] { delays.append(sinceCompletion.elapsed()); });
+    enterTheSite();
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(steps.wait(10000)) << step;
+    }
+    for (const auto &step : steps) {
+        const QString target = step.first().toString();
+        // index.htm links to a.htm, b.html (excluded), notes.txt, another site and c.php.
+        EXPECT_TRUE(target == server.url("a.htm") || target == server.url("index.htm")
+                    || target == server.url("c.php?x=1") || target == server.url())
+            << target.toStdString();
+    }
+    for (const qint64 delay : delays) {
+        EXPECT_GE(delay, 950);
+    }
+    EXPECT_TRUE(program.errors.isEmpty());
+}
+
+TEST_F(WalkTest, APageWithoutPassingLinksLeadsToTheBaseUrl)
+{
+    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    for (const char *page : { "nolinks.htm", "only-file-link.htm" }) {
+        form().WebBrowser->navigate(server.url(page));
+        ASSERT_TRUE(steps.wait(10000));
+        EXPECT_EQ(steps.takeLast().first().toString(), server.url()) << page;
+    }
+    EXPECT_FALSE(server.requests.contains("etc/hostname"));
+}
+
+TEST_F(WalkTest, DeadLinksDoNotHaltTheWalk)
+{
+    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    form().WebBrowser->navigate(server.url("dead-link.htm"));
+    ASSERT_TRUE(steps.wait(10000));
+    EXPECT_EQ(steps.last().first().toString(), server.url("absent.htm"));
+    // The 404 page completes and the walk goes on: it has no links, so to the base URL.
+    ASSERT_TRUE(steps.wait(10000));
+    EXPECT_EQ(steps.last().first().toString(), server.url());
+
+    // A refused connection shows an error page, which completes too.
+    program.configForm().setBaseUrlText("http://127.0.0.1:1/");
+    while (!steps.last().first().toString().startsWith("http://127.0.0.1:1/")) {
+        ASSERT_TRUE(steps.wait(10000));
+    }
+    ASSERT_TRUE(steps.wait(10000));
+}
+
+TEST_F(WalkTest, TheCloseQueryStopsTheTimerAndTheBrowser)
+{
+    enterTheSite();
+    form().WebBrowser->navigate(server.url("hang/x.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().Timer->isEnabled(); }, 5000));
+    EXPECT_TRUE(form().close());
+    EXPECT_FALSE(form().Timer->isEnabled());
+    QSignalSpy completions(form().WebBrowser, &BrowserControl::documentComplete);
+    EXPECT_FALSE(completions.wait(1000));
+    EXPECT_TRUE(program.errors.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#include "platform/WebEngineBrowser.h"
+
+#include "mock/LocalHttpServer.h"
+#include "platform/OperationError.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WebEngineBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        browser.resize(800, 600);
+        browser.show();
+        QObject::connect(&browser, &BrowserControl::navigationStarted,
+                         [this] { events.append("start"); });
+        QObject::connect(&browser, &BrowserControl::documentComplete,
+                         [this] { events.append("complete"); });
+    }
+
+    // Waits for the next completion; false after the timeout.
+    bool waitForComplete(int timeoutMs = 15000)
+    {
+        const auto before = events.count("complete");
+        return QTest::qWaitFor([&] { return events.count("complete") > before; }, timeoutMs);
+    }
+
+    std::optional<int> linkCount()
+    {
+        bool answered = false;
+        std::optional<int> count;
+        browser.readLinkCount([&](std::optional<int> value) {
+            count = value;
+            answered = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 15000));
+        return count;
+    }
+
+    std::optional<QStringList> links(const QList<int> &indexes)
+    {
+        bool answered = false;
+        std::optional<QStringList> result;
+        browser.readLinks(indexes, [&](std::optional<QStringList> value) {
+            result = value;
+            answered = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 15000));
+        return result;
+    }
+
+    std::optional<QStringList> allLinks()
+    {
+        bool answered = false;
+        std::optional<QStringList> result;
+        browser.readAllLinks([&](std::optional<QStringList> value) {
+            result = value;
+            answered = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 15000));
+        return result;
+    }
+
+    QWebEngineProfile profile;
+    WebEngineBrowser browser { nullptr, &profile };
+    LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
+    QStringList events;
+};
+
+TEST_F(WebEngineBrowserTest, AddressesAreReadAsAnAddressBarReadsThem)
+{
+    EXPECT_EQ(WebEngineBrowser::urlForAddress("/srv/site/welcome.htm"),
+              QUrl("file:///srv/site/welcome.htm"));
+    EXPECT_EQ(WebEngineBrowser::urlForAddress(""), QUrl("about:blank"));
+    EXPECT_EQ(WebEngineBrowser::urlForAddress("www.site.com"), QUrl("http://www.site.com"));
+    EXPECT_EQ(WebEngineBrowser::urlForAddress("https://site.fr/a b.htm"),
+              QUrl("https://site.fr/a%20b.htm"));
+}
+
+TEST_F(WebEngineBrowserTest, ALocalPathLoadsAsAFile)
+{
+    browser.navigate(QStringLiteral(FLANOIR_FIXTURES_DIR "/site/a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(events, (QStringList { "start", "complete" }));
+    EXPECT_EQ(browser.locationUrl(),
+              QUrl::fromLocalFile(FLANOIR_FIXTURES_DIR "/site/a.htm").toString());
+}
+
+TEST_F(WebEngineBrowserTest, EveryFailedLoadStillCompletesOnce)
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/x.htm").arg(closed.serverPort());
+    closed.close();
+    for (const QString &address : { server.url("absent.htm"), refused }) {
+        events.clear();
+        browser.navigate(address);
+        ASSERT_TRUE(waitForComplete()) << address.toStdString();
+        QTest::qWait(300);
+        EXPECT_EQ(events, (QStringList { "start", "complete" })) << address.toStdString();
+    }
+}
+
+TEST_F(WebEngineBrowserTest, FramesAndMovesInsideThePageReportNothing)
+{
+    browser.navigate(server.url("frames.htm"));
+    ASSERT_TRUE(waitForComplete());
+    QTest::qWait(500);
+    EXPECT_EQ(events, (QStringList { "start", "complete" }));
+
+    browser.navigate(server.url("anchor.htm"));
+    ASSERT_TRUE(waitForComplete());
+    events.clear();
+    browser.view()->page()->runJavaScript("document.getElementById('vers-haut').click()");
+    QTest::qWait(500);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(browser.locationUrl().endsWith("anchor.htm#haut"));
+}
+
+TEST_F(WebEngineBrowserTest, ANavigationReplacingAPendingOneCompletesItFirst)
+{
+    browser.navigate(server.url("hang/a.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 1; }, 15000));
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.locationUrl().endsWith("/a.htm"); }, 15000));
+    waitForComplete();
+    QTest::qWait(500);
+    EXPECT_EQ(events, (QStringList { "start", "complete", "start", "complete" }));
+}
+
+TEST_F(WebEngineBrowserTest, ALoadThatTheProgramStopsCompletesNothing)
+{
+    QSignalSpy progress(&browser, &BrowserControl::progressChanged);
+    browser.navigate(server.url("hang/a.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 1; }, 15000));
+    browser.stop();
+    QTest::qWait(1000);
+    EXPECT_EQ(events, QStringList { "start" });
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), (QList<QVariant> { 0, 100 }));
+
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(events, (QStringList { "start", "start", "complete" }));
+}
+
+TEST_F(WebEngineBrowserTest, ACrashedRendererCompletesThePendingLoad)
+{
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    browser.navigate(server.url("hang/b.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 3; }, 15000));
+    const qint64 pid = browser.view()->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(events.count("complete"), 2);
+    EXPECT_EQ(linkCount(), std::nullopt);
+}
+
+TEST_F(WebEngineBrowserTest, StatusTextFollowsTheLoad)
+{
+    QSignalSpy status(&browser, &BrowserControl::statusTextChanged);
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    ASSERT_GE(status.size(), 2);
+    EXPECT_TRUE(status.first().first().toString().contains(server.url("a.htm")));
+    EXPECT_EQ(status.last().first().toString(), "Terminé");
+}
+
+TEST_F(WebEngineBrowserTest, BackAndForwardWithNothingThereAreRefused)
+{
+    EXPECT_THROW(browser.goBack(), OperationError);
+    EXPECT_THROW(browser.goForward(), OperationError);
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    browser.navigate(server.url("b.html"));
+    ASSERT_TRUE(waitForComplete());
+    browser.goBack();
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(browser.locationUrl(), server.url("a.htm"));
+    browser.goForward();
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(browser.locationUrl(), server.url("b.html"));
+    try {
+        browser.goForward();
+        FAIL();
+    } catch (const OperationError &error) {
+        EXPECT_EQ(error.message(), "Erreur non spécifiée");
+    }
+}
+
+TEST_F(WebEngineBrowserTest, LinksAreTheFullAddressesOfAnchorsAndAreas)
+{
+    browser.navigate(server.url("index.htm"));
+    ASSERT_TRUE(waitForComplete());
+    const QStringList expected { server.url("a.htm"), server.url("b.html"), server.url("notes.txt"),
+                                 "http://127.0.0.1:1/ailleurs.htm", server.url("c.php?x=1") };
+    EXPECT_EQ(linkCount(), 5);
+    EXPECT_EQ(allLinks(), expected);
+    EXPECT_EQ(links({ 4, 0, 4 }), (QStringList { expected[4], expected[0], expected[4] }));
+    EXPECT_EQ(links({ 9 }), std::nullopt);
+}
+
+TEST_F(WebEngineBrowserTest, PageScriptsCannotFakeTheLinks)
+{
+    browser.navigate(server.url("fake-links.htm"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(allLinks(), (QStringList { server.url("a.htm"), server.url("b.html") }));
+}
+
+TEST_F(WebEngineBrowserTest, APlainTextDocumentHasNoLinkList)
+{
+    browser.navigate(server.url("notes.txt"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(linkCount(), std::nullopt);
+    EXPECT_EQ(allLinks(), std::nullopt);
+}
+
+TEST_F(WebEngineBrowserTest, ProgressIsAPercentageAndEndsIdle)
+{
+    QSignalSpy progress(&browser, &BrowserControl::progressChanged);
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    ASSERT_FALSE(progress.isEmpty());
+    for (const auto &report : progress) {
+        EXPECT_EQ(report.at(1).toInt(), 100);
+    }
+    EXPECT_EQ(progress.last().at(0).toInt(), 0);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "config/ConfigUnit.h"
+#include "main/MainUnit.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class BrowserControl;
+class QWebEngineProfile;
+
+// The program as app/main.cpp builds it, in a temporary program folder that holds the welcome
+// page and the settings files, with errors collected instead of shown in boxes.
+class ProgramHarness
+{
+public:
+    // With no browser, the real web engine on a fresh off-the-record profile.
+    explicit ProgramHarness(BrowserControl *browser = nullptr);
+    ~ProgramHarness();
+
+    QString folder() const { return m_folder.path(); }
+    void writeFile(const QString &name, const QByteArray &content) const;
+    // Flanoir.cfg with the given base URL and delay.
+    void writeConfig(const QString &baseUrl, const QString &delay) const;
+    void writeWelcomePage(const QByteArray &html) const;
+
+    TMainForm &mainForm() { return *m_mainForm; }
+    TConfigForm &configForm() { return *m_configForm; }
+
+    QStringList errors;
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<QWebEngineProfile> m_profile;
+    std::unique_ptr<TMainForm> m_mainForm;
+    TConfigForm *m_configForm = nullptr;
+};

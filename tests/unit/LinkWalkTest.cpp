@@ -1,0 +1,237 @@
+#include "main/LinkWalk.h"
+
+#include <QHash>
+#include <QList>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace LinkWalk;
+
+namespace {
+
+struct Extension
+{
+    const char16_t *address;
+    const char16_t *extension;
+};
+
+class LinkExtension : public ::testing::TestWithParam<Extension>
+{
+};
+
+TEST_P(LinkExtension, IsLowerCasedAndCut)
+{
+    EXPECT_EQ(linkExtension(QString::fromUtf16(GetParam().address)),
+              QString::fromUtf16(GetParam().extension));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, LinkExtension,
+    ::testing::Values(Extension { u"http://site.fr/Index.HTML", u".html" },
+                      Extension { u"http://site.fr/page.php?id=3&x=4", u".php" },
+                      Extension { u"http://site.fr/page.htm#top", u".htm" },
+                      Extension { u"http://site.fr/page.php&x=1", u".php" },
+                      Extension { u"http://site.fr/page.php?file=a.txt", u".txt" },
+                      // A folder on a dotted host: from the host's last dot, slashes included.
+                      Extension { u"http://www.site.fr/dossier/", u".fr/dossier/" },
+                      Extension { u"http://localhost/page", u"" },
+                      Extension { u"file:///C:\\site\\page.htm", u".htm" },
+                      Extension { u"file:///C:\\site.d\\page", u"" },
+                      Extension { u"http://site.fr/PAGE.ÉTÉ", u".ÉtÉ" }));
+
+TEST(LinkWalkText, LowerCasesOnlyAsciiLetters)
+{
+    EXPECT_EQ(lowerAscii(u"ABC-Éz"), QStringLiteral("abc-Éz"));
+}
+
+TEST(LinkWalkText, TrimDropsEveryControlCharacterAndBlank)
+{
+    EXPECT_EQ(trimControl(u" \t\x01http://x\r\n "), QStringLiteral("http://x"));
+    EXPECT_EQ(trimControl(u" \t\r\n"), QString());
+}
+
+TEST(LinkWalkText, EmptyTextMatchesNothing)
+{
+    EXPECT_FALSE(contains(u"http://x", u""));
+    EXPECT_FALSE(startsWith(u"http://x", u""));
+    EXPECT_TRUE(contains(u"http://a.fr/?u=http://x", u"http://x"));
+    EXPECT_FALSE(contains(u"http://X", u"http://x"));
+}
+
+Settings defaults(const QString &baseUrl)
+{
+    return { baseUrl, { ".htm", ".html", ".php", ".php3" }, { "http://site.fr/inutile" } };
+}
+
+struct Candidate
+{
+    const char *why;
+    Settings settings;
+    QString currentUrl;
+    QString address;
+    bool accepted;
+};
+
+class LinkFilterCase : public ::testing::TestWithParam<Candidate>
+{
+};
+
+TEST_P(LinkFilterCase, AcceptsOnlyLinksThatPassEveryTest)
+{
+    const Candidate &c = GetParam();
+    EXPECT_EQ(LinkFilter(c.settings, c.currentUrl).accepts(c.address), c.accepted) << c.why;
+}
+
+const QString here = QStringLiteral("http://site.fr/ici.htm");
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkFilterCase,
+    ::testing::Values(
+        Candidate { "plain page", defaults("http://site.fr/"), here, "http://site.fr/a.htm", true },
+        Candidate { "outside the site", defaults("http://site.fr/"), here, "http://autre.fr/a.htm",
+                    false },
+        Candidate { "base URL in another case", defaults("http://Site.fr/"), here,
+                    "http://site.fr/a.htm", false },
+        Candidate { "base URL inside a query", defaults("site.fr/"), here,
+                    "http://autre.fr/go?u=site.fr/a.htm", true },
+        Candidate { "type not allowed", defaults("http://site.fr/"), here, "http://site.fr/a.pdf",
+                    false },
+        Candidate { "type entry in capitals",
+                    { "http://site.fr/", { ".HTM" }, {} },
+                    here,
+                    "http://site.fr/a.htm",
+                    true },
+        Candidate { "type entry with a blank",
+                    { "http://site.fr/", { ".htm " }, {} },
+                    here,
+                    "http://site.fr/a.htm",
+                    false },
+        Candidate { "empty type entry matches no extension",
+                    { "http://localhost/", { "" }, {} },
+                    here,
+                    "http://localhost/page",
+                    true },
+        Candidate { "excluded prefix", defaults("http://site.fr/"), here,
+                    "http://site.fr/inutile/a.htm", false },
+        Candidate { "excluded prefix with blanks around",
+                    { "http://site.fr/", { ".htm" }, { "  http://site.fr/x \t" } },
+                    here,
+                    "http://site.fr/x/a.htm",
+                    false },
+        Candidate { "blank excluded entries exclude nothing",
+                    { "http://site.fr/", { ".htm" }, { "", "   " } },
+                    here,
+                    "http://site.fr/a.htm",
+                    true },
+        Candidate { "excluded prefix in another case",
+                    { "http://site.fr/", { ".htm" }, { "http://site.fr/X" } },
+                    here,
+                    "http://site.fr/x/a.htm",
+                    true },
+        Candidate { "prefix equal to the base URL",
+                    { "http://site.fr/", { ".htm" }, { "http://site.fr/" } },
+                    here,
+                    "http://site.fr/a.htm",
+                    false },
+        Candidate { "the page on screen", defaults("http://site.fr/"), here, here, false },
+        Candidate { "a part of the page on screen", defaults("http://site.fr/"), here,
+                    here + "#haut", true },
+        Candidate { "base URL with backslashes",
+                    { "C:\\site\\", { ".htm" }, {} },
+                    "file:///C:/site/ici.htm",
+                    "file:///C:/site/a.htm",
+                    true },
+        Candidate { "local file from a web page", defaults("http://site.fr/"), here,
+                    "file:///home/user/.ssh/id_rsa?u=http://site.fr/x.htm", false },
+        Candidate { "https inside an http site", defaults("http://site.fr/"), here,
+                    "https://x.fr/?http://site.fr/a.htm", true },
+        Candidate { "local site walks local files", defaults("file:///srv/site/"),
+                    "file:///srv/site/ici.htm", "file:///srv/site/a.htm", true },
+        Candidate { "script link", defaults("http://site.fr/"), here,
+                    "javascript:go('http://site.fr/a.htm')", false }));
+
+TEST(BaseUrlScheme, NamesTheSchemeOfWhatTheWalkRunsOn)
+{
+    EXPECT_EQ(baseUrlScheme(u"http://site.fr/"), "http");
+    EXPECT_EQ(baseUrlScheme(u"FILE:///srv/"), "file");
+    EXPECT_EQ(baseUrlScheme(u"/srv/site/"), "file");
+    EXPECT_EQ(baseUrlScheme(u"C:\\site\\"), "file");
+    EXPECT_EQ(baseUrlScheme(u"www.site.fr"), "http");
+    EXPECT_EQ(baseUrlScheme(u"www.site.fr:8080/"), "http");
+}
+
+// Draws that replay a script, and count how many were made.
+struct ScriptedDraw
+{
+    QList<int> script;
+    int made = 0;
+    int operator()(int count)
+    {
+        const int index = script.isEmpty() ? 0 : script.takeFirst();
+        EXPECT_LT(index, count);
+        ++made;
+        return index;
+    }
+};
+
+TEST(ChooseTarget, NoLinksGiveTheBaseUrl)
+{
+    ScriptedDraw draw;
+    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here, {}, std::ref(draw)),
+              "http://site.fr/");
+    EXPECT_EQ(draw.made, 0);
+}
+
+TEST(ChooseTarget, OneFailingLinkIsDrawnThreeTimes)
+{
+    ScriptedDraw draw;
+    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here, { "http://autre.fr/a.htm" },
+                           std::ref(draw)),
+              "http://site.fr/");
+    EXPECT_EQ(draw.made, 3);
+}
+
+TEST(ChooseTarget, TakesTheFirstDrawThatPasses)
+{
+    ScriptedDraw draw { { 0, 0, 0, 1 } };
+    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here,
+                           { "http://autre.fr/a.htm", "http://site.fr/b.htm" }, std::ref(draw)),
+              "http://site.fr/b.htm");
+    EXPECT_EQ(draw.made, 4);
+}
+
+TEST(ChooseTarget, FiveFailedDrawsOfTwoLinksGiveTheBaseUrl)
+{
+    ScriptedDraw draw { { 0, 0, 0, 0, 0, 1 } };
+    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here,
+                           { "http://autre.fr/a.htm", "http://site.fr/b.htm" }, std::ref(draw)),
+              "http://site.fr/");
+    EXPECT_EQ(draw.made, 5);
+}
+
+TEST(ChooseTarget, OnlyThePageOnScreenPassingGivesTheBaseUrlAsTyped)
+{
+    ScriptedDraw draw;
+    const Settings settings { "C:\\site\\", { ".htm" }, {} };
+    EXPECT_EQ(chooseTarget(settings, "file:///C:/site/a.htm", { "file:///C:/site/a.htm" },
+                           std::ref(draw)),
+              "C:\\site\\");
+}
+
+TEST(ChooseTarget, DrawsAreUniformOverTheLinks)
+{
+    std::mt19937 engine(7);
+    const auto draw
+        = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(engine); };
+    const QStringList links { "http://site.fr/a.htm", "http://site.fr/b.htm",
+                              "http://site.fr/c.htm" };
+    QHash<QString, int> seen;
+    for (int i = 0; i < 3000; ++i) {
+        ++seen[chooseTarget(defaults("http://site.fr/"), here, links, draw)];
+    }
+    for (const QString &link : links) {
+        EXPECT_GT(seen[link], 850) << link.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+#include "platform/SettingsFiles.h"
+
+#include "platform/Defaults.h"
+#include "platform/OperationError.h"
+#include "platform/SettingsFields.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeFields : public SettingsFields
+{
+public:
+    QString baseUrlText() const override { return m_baseUrl; }
+    void setBaseUrlText(const QString &text) override { m_baseUrl = text; }
+    QString delayText() const override { return m_delay; }
+    void setDelayText(const QString &text) override { m_delay = text; }
+    QString typesText() const override { return m_types; }
+    void setTypesText(const QString &text) override { m_types = text; }
+    QString excludedText() const override { return m_excluded; }
+    void setExcludedText(const QString &text) override { m_excluded = text; }
+
+    QString m_baseUrl = QStringLiteral("base");
+    QString m_delay = QStringLiteral("delay");
+    QString m_types = QStringLiteral("types");
+    QString m_excluded = QStringLiteral("excluded");
+};
+
+class SettingsFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path(const QString &fileName) const { return m_dir.filePath(fileName); }
+
+    void writeBytes(const QString &fileName, const QByteArray &bytes) const
+    {
+        QFile file(path(fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray readBytes(const QString &fileName) const
+    {
+        QFile file(path(fileName));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
+        return file.readAll();
+    }
+
+    void makeSparseFile(const QString &fileName, qint64 size) const
+    {
+        QFile file(path(fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+
+    QString loadError(FakeFields &fields) const
+    {
+        try {
+            SettingsFiles::load(m_dir.path(), fields);
+        } catch (const OperationError &error) {
+            return error.message();
+        }
+        return {};
+    }
+
+    static inline const QString &typ = SettingsFiles::typesFileName;
+    static inline const QString &blk = SettingsFiles::excludedFileName;
+    static inline const QString &cfg = SettingsFiles::configFileName;
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SettingsFilesTest, capacityMatchesTheMemo)
+{
+    EXPECT_EQ(SettingsFiles::memoCapacity, 16 * 1024 * 1024);
+}
+
+TEST_F(SettingsFilesTest, firstRunKeepsListsAndGivesDefaults)
+{
+    FakeFields fields;
+    SettingsFiles::load(m_dir.path(), fields);
+    EXPECT_EQ(fields.m_types, "types");
+    EXPECT_EQ(fields.m_excluded, "excluded");
+    EXPECT_EQ(fields.m_baseUrl, Defaults::baseUrl);
+    EXPECT_EQ(fields.m_delay, "10");
+}
+
+struct ConfigCase
+{
+    const char *name;
+    QByteArray cfg;
+    QString baseUrl;
+    QString delay;
+};
+
+TEST_F(SettingsFilesTest, configurationValuesAndTheirDefaults)
+{
+    const ConfigCase cases[] = {
+        { "both values", "[General]\r\nBaseUrl=http://a/\r\nDelay=3\r\n", "http://a/", "3" },
+        { "Delay without BaseUrl", "[General]\r\nDelay=3\r\n", Defaults::baseUrl, "3" },
+        { "empty Delay", "[General]\r\nBaseUrl=http://a/\r\nDelay=\r\n", "http://a/", "" },
+        { "other section only", "[Other]\r\nDelay=3\r\n", Defaults::baseUrl, "10" },
+        { "not validated", "[General]\r\nBaseUrl=?\r\nDelay=abc\r\n", "?", "abc" },
+    };
+    for (const ConfigCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(cfg, c.cfg);
+        FakeFields fields;
+        SettingsFiles::load(m_dir.path(), fields);
+        EXPECT_EQ(fields.m_baseUrl, c.baseUrl);
+        EXPECT_EQ(fields.m_delay, c.delay);
+    }
+}
+
+struct ListCase
+{
+    const char *name;
+    QByteArray bytes;
+    QString text;
+};
+
+TEST_F(SettingsFilesTest, listLineBreaksBecomeCrLf)
+{
+    const ListCase cases[] = {
+        { "CR LF", ".htm\r\n.php\r\n", ".htm\r\n.php\r\n" },
+        { "LF", ".htm\n.php\n", ".htm\r\n.php\r\n" },
+        { "CR", ".htm\r.php", ".htm\r\n.php" },
+        { "mixed", "a\nb\rc\r\n\r\nd\n\r", "a\r\nb\r\nc\r\n\r\nd\r\n\r\n" },
+        { "blanks and empty lines kept", " a \t\r\n\r\n\r\n", " a \t\r\n\r\n\r\n" },
+        { "no final line break", ".htm", ".htm" },
+        { "empty file", "", "" },
+        { "Windows-1252", "caf\xE9\r\n", QStringLiteral("caf\u00E9\r\n") },
+        { "UTF-8", "caf\xC3\xA9\n\xE6\xBC\xA2", QStringLiteral("caf\u00E9\r\n\u6F22") },
+    };
+    for (const ListCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(typ, c.bytes);
+        writeBytes(blk, c.bytes);
+        FakeFields fields;
+        SettingsFiles::load(m_dir.path(), fields);
+        EXPECT_EQ(fields.m_types, c.text);
+        EXPECT_EQ(fields.m_excluded, c.text);
+    }
+}
+
+TEST_F(SettingsFilesTest, loadAndSaveChangeNoByte)
+{
+    const ListCase cases[] = {
+        { "CR LF with blanks", " .htm \r\n\r\n.php\r\n", {} },
+        { "no final line break", "a\r\nb", {} },
+        { "empty", "", {} },
+        { "Windows-1252", "caf\xE9\r\n\x80\x81\r\n", {} },
+        { "UTF-8", "caf\xC3\xA9\r\n\xE6\xBC\xA2\r\n", {} },
+        { "UTF-8 with byte order mark",
+          "\xEF\xBB\xBF"
+          "caf\xC3\xA9\r\n",
+          {} },
+    };
+    const QByteArray config = "; mine\r\n[General]\r\nBaseUrl=http://a/\r\nDelay=7\r\n\r\n"
+                              "[Other]\r\nX=1\r\n";
+    for (const ListCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(typ, c.bytes);
+        writeBytes(blk, c.bytes);
+        writeBytes(cfg, config);
+        FakeFields fields;
+        SettingsFiles::load(m_dir.path(), fields);
+        SettingsFiles::save(m_dir.path(), fields);
+        EXPECT_EQ(readBytes(typ), c.bytes);
+        EXPECT_EQ(readBytes(blk), c.bytes);
+        EXPECT_EQ(readBytes(cfg), config);
+    }
+}
+
+TEST_F(SettingsFilesTest, windows1252FileTakesUtf8OnlyForWhatItCannotHold)
+{
+    writeBytes(typ, "caf\xE9\r\n");
+    FakeFields fields;
+    SettingsFiles::load(m_dir.path(), fields);
+
+    fields.m_types += QStringLiteral("\u20AC\r\n");
+    SettingsFiles::save(m_dir.path(), fields);
+    EXPECT_EQ(readBytes(typ), "caf\xE9\r\n\x80\r\n");
+
+    fields.m_types += QStringLiteral("\u6F22\r\n");
+    SettingsFiles::save(m_dir.path(), fields);
+    EXPECT_EQ(readBytes(typ), "caf\xC3\xA9\r\n\xE2\x82\xAC\r\n\xE6\xBC\xA2\r\n");
+
+    FakeFields reloaded;
+    SettingsFiles::load(m_dir.path(), reloaded);
+    EXPECT_EQ(reloaded.m_types, fields.m_types);
+}
+
+TEST_F(SettingsFilesTest, saveWritesFieldsAsTheyAre)
+{
+    FakeFields fields;
+    fields.m_types = QStringLiteral(".htm\r\n.php");
+    fields.m_excluded = QString();
+    fields.m_baseUrl = QStringLiteral("not a url");
+    fields.m_delay = QStringLiteral("-5");
+    SettingsFiles::save(m_dir.path(), fields);
+    EXPECT_EQ(readBytes(typ), ".htm\r\n.php");
+    EXPECT_EQ(readBytes(blk), "");
+    EXPECT_EQ(readBytes(cfg), "[General]\r\nBaseUrl=not a url\r\nDelay=-5\r\n");
+
+    FakeFields reloaded;
+    SettingsFiles::load(m_dir.path(), reloaded);
+    EXPECT_EQ(reloaded.m_types, fields.m_types);
+    EXPECT_EQ(reloaded.m_excluded, fields.m_excluded);
+    EXPECT_EQ(reloaded.m_baseUrl, fields.m_baseUrl);
+    EXPECT_EQ(reloaded.m_delay, fields.m_delay);
+}
+
+TEST_F(SettingsFilesTest, directoryNamedLikeTheTypesFile)
+{
+    ASSERT_TRUE(QDir().mkdir(path(typ)));
+    writeBytes(blk, "x\r\n");
+    writeBytes(cfg, "[General]\r\nDelay=3\r\n");
+    FakeFields fields;
+    SettingsFiles::load(m_dir.path(), fields);
+    EXPECT_EQ(fields.m_types, "types");
+    EXPECT_EQ(fields.m_excluded, "x\r\n");
+    EXPECT_EQ(fields.m_delay, "3");
+
+    fields.m_excluded = QStringLiteral("changed");
+    fields.m_delay = QStringLiteral("9");
+    try {
+        SettingsFiles::save(m_dir.path(), fields);
+        FAIL() << "no error raised";
+    } catch (const OperationError &error) {
+        const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
+                                   .arg(QDir::toNativeSeparators(path(typ)));
+        EXPECT_TRUE(error.message().startsWith(prefix)) << error.message().toStdString();
+        EXPECT_GT(error.message().size(), prefix.size());
+    }
+    EXPECT_TRUE(QFileInfo(path(typ)).isDir());
+    EXPECT_EQ(readBytes(blk), "x\r\n");
+    EXPECT_EQ(readBytes(cfg), "[General]\r\nDelay=3\r\n");
+}
+
+TEST_F(SettingsFilesTest, saveIntoAFolderThatCannotBeCreated)
+{
+    writeBytes(QStringLiteral("plain"), "x");
+    const QString folders[] = { path(QStringLiteral("none")), path(QStringLiteral("plain")) };
+    for (const QString &folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        FakeFields fields;
+        try {
+            SettingsFiles::save(folder, fields);
+            ADD_FAILURE() << "no error raised";
+        } catch (const OperationError &error) {
+            const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
+                                       .arg(QDir::toNativeSeparators(folder + u'/' + typ));
+            EXPECT_TRUE(error.message().startsWith(prefix)) << error.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("none"))));
+}
+
+TEST_F(SettingsFilesTest, configurationThatCannotBeWritten)
+{
+    ASSERT_TRUE(QDir().mkdir(path(cfg)));
+    FakeFields fields;
+    try {
+        SettingsFiles::save(m_dir.path(), fields);
+        FAIL() << "no error raised";
+    } catch (const OperationError &error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Impossible d'écrire dans ")
+                      + QDir::toNativeSeparators(path(cfg)));
+    }
+    // The lists come first and were written.
+    EXPECT_EQ(readBytes(typ), "types");
+    EXPECT_EQ(readBytes(blk), "excluded");
+}
+
+struct OversizeCase
+{
+    const char *name;
+    QString fileName;
+    bool typesSet;
+};
+
+TEST_F(SettingsFilesTest, oversizeListStopsTheLoadThere)
+{
+    const OversizeCase cases[] = {
+        { "types file", typ, false },
+        { "excluded file", blk, true },
+    };
+    for (const OversizeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const QString &name : { typ, blk }) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            // Sparse, so the test stays fast; reading it whole would take 64 MiB.
+            const qint64 size = name == c.fileName ? SettingsFiles::maxListFileBytes + 1 : 3;
+            ASSERT_TRUE(file.resize(size));
+        }
+        QFile config(dir.filePath(cfg));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[General]\r\nDelay=3\r\n");
+        config.close();
+
+        FakeFields fields;
+        try {
+            SettingsFiles::load(dir.path(), fields);
+            ADD_FAILURE() << "no error raised";
+        } catch (const OperationError &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Le texte dépasse la capacité du mémo"));
+        }
+        EXPECT_EQ(fields.m_types, c.typesSet ? QString(3, QChar(0)) : QStringLiteral("types"));
+        EXPECT_EQ(fields.m_excluded, "excluded");
+        EXPECT_EQ(fields.m_baseUrl, "base");
+        EXPECT_EQ(fields.m_delay, "delay");
+    }
+}
+
+TEST_F(SettingsFilesTest, capacityCountsCharactersOfTheText)
+{
+    const qsizetype capacity = SettingsFiles::memoCapacity;
+    // One byte more than the capacity, yet exactly the capacity in characters.
+    writeBytes(typ, QByteArray(capacity - 1, 'a') + "\xC3\xA9");
+    FakeFields atCapacity;
+    EXPECT_EQ(loadError(atCapacity), QString());
+    EXPECT_EQ(atCapacity.m_types.size(), capacity);
+
+    writeBytes(typ, QByteArray(capacity + 1, 'a'));
+    FakeFields overCapacity;
+    EXPECT_EQ(loadError(overCapacity), QStringLiteral("Le texte dépasse la capacité du mémo"));
+    EXPECT_EQ(overCapacity.m_types, "types");
+    EXPECT_EQ(overCapacity.m_delay, "delay");
+}
+
+TEST_F(SettingsFilesTest, interruptedSaveLeavesTheOldFiles)
+{
+    writeBytes(typ, ".htm\r\n");
+    // What a save cut off after its temporary file leaves behind.
+    writeBytes(typ + QStringLiteral(".Xy12Ab"), ".p");
+    FakeFields fields;
+    SettingsFiles::load(m_dir.path(), fields);
+    EXPECT_EQ(fields.m_types, ".htm\r\n");
+    EXPECT_EQ(readBytes(typ), ".htm\r\n");
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "platform/WalkTimer.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WalkTimer, StartsOffWithOneSecond)
+{
+    WalkTimer timer;
+    EXPECT_FALSE(timer.isEnabled());
+    EXPECT_EQ(timer.interval(), 1000);
+    EXPECT_FALSE(timer.isCounting());
+}
+
+TEST(WalkTimer, FiresPeriodicallyWhileOn)
+{
+    WalkTimer timer;
+    QSignalSpy ticks(&timer, &WalkTimer::timeout);
+    timer.setInterval(30);
+    timer.setEnabled(true);
+    EXPECT_TRUE(ticks.wait(2000));
+    EXPECT_TRUE(ticks.wait(2000));
+    timer.setEnabled(false);
+    const auto count = ticks.count();
+    EXPECT_FALSE(ticks.wait(150));
+    EXPECT_EQ(ticks.count(), count);
+}
+
+TEST(WalkTimer, SwitchingOnWhileOnKeepsTheCountdown)
+{
+    WalkTimer timer;
+    timer.setInterval(400);
+    timer.setEnabled(true);
+    QSignalSpy ticks(&timer, &WalkTimer::timeout);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Switched on again and again, a restarting timer would never reach its interval.
+    while (ticks.isEmpty() && elapsed.elapsed() < 3000) {
+        timer.setEnabled(true);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(ticks.count(), 1);
+    EXPECT_LT(elapsed.elapsed(), 1500);
+}
+
+TEST(WalkTimer, SameIntervalKeepsTheCountdown)
+{
+    WalkTimer timer;
+    timer.setInterval(400);
+    timer.setEnabled(true);
+    QSignalSpy ticks(&timer, &WalkTimer::timeout);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (ticks.isEmpty() && elapsed.elapsed() < 3000) {
+        timer.setInterval(400);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(ticks.count(), 1);
+    EXPECT_LT(elapsed.elapsed(), 1500);
+}
+
+TEST(WalkTimer, AnotherIntervalWhileOnStartsAFullCountdown)
+{
+    WalkTimer timer;
+    timer.setInterval(10000);
+    timer.setEnabled(true);
+    timer.setInterval(300);
+    EXPECT_TRUE(timer.isCounting());
+    EXPECT_GT(timer.remainingTime(), 200);
+    EXPECT_LE(timer.remainingTime(), 300);
+}
+
+TEST(WalkTimer, AnotherIntervalWhileOffOnlyStoresIt)
+{
+    WalkTimer timer;
+    QSignalSpy ticks(&timer, &WalkTimer::timeout);
+    timer.setInterval(20);
+    EXPECT_EQ(timer.interval(), 20);
+    EXPECT_FALSE(timer.isCounting());
+    EXPECT_FALSE(ticks.wait(100));
+    timer.setEnabled(true);
+    EXPECT_TRUE(ticks.wait(2000));
+}
+
+TEST(WalkTimer, ZeroNeverFiresEvenWhileOn)
+{
+    WalkTimer timer;
+    QSignalSpy ticks(&timer, &WalkTimer::timeout);
+    timer.setInterval(0);
+    timer.setEnabled(true);
+    EXPECT_TRUE(timer.isEnabled());
+    EXPECT_FALSE(timer.isCounting());
+    EXPECT_FALSE(ticks.wait(200));
+    timer.setInterval(20);
+    EXPECT_TRUE(ticks.wait(2000));
+}
+
+} // namespace
