@@ -2,13 +2,14 @@
 
 #include "controls/STXWizard.h"
 #include "platform/BrowserControl.h"
-#include "platform/DelayConversion.h"
 #include "platform/Defaults.h"
+#include "platform/DelayConversion.h"
 #include "platform/ErrorReport.h"
 #include "platform/MemoEdit.h"
 #include "platform/WalkTimer.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHideEvent>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QShowEvent>
 #include <QSvgRenderer>
 #include <QTabWidget>
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -25,6 +28,8 @@ namespace {
 constexpr int clientWidth = 433;
 constexpr int clientHeight = 314;
 constexpr int iconSize = 32;
+// Narrower than this, a stand-in font gets hard to read: better let a label clip.
+constexpr int minimumStretch = 70;
 
 // Only the weight is set: family and size still come from the dialog.
 void setBold(QWidget *widget)
@@ -41,6 +46,14 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QRect geometry)
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(geometry);
     return label;
+}
+
+bool textFits(const QLabel *label)
+{
+    if (label->wordWrap()) {
+        return label->heightForWidth(label->width()) <= label->height();
+    }
+    return QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width();
 }
 
 void setWhiteBackground(QWidget *widget, QPalette::ColorRole role)
@@ -72,40 +85,46 @@ void setUpMemo(MemoEdit *memo, QRect geometry)
 TConfigForm::TConfigForm(QWidget *mainWindow, WalkTimer *timer, BrowserControl *browser)
     : QDialog(mainWindow,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint)
-    , PageControl(new QTabWidget(this))
-    , TabSheet1(new QWidget)
-    , TabSheet3(new QWidget)
-    , Label1(makeLabel(TabSheet1,
+                  | Qt::WindowCloseButtonHint),
+      PageControl(new QTabWidget(this)), TabSheet1(new QWidget), TabSheet3(new QWidget),
+      Label1(makeLabel(TabSheet1,
                        QStringLiteral("Autoriser la navigation vers des documents de ces types :"),
-                       QRect(8, 48, 329, 13)))
-    , TypeMemo(new MemoEdit(TabSheet1))
-    , Label2(makeLabel(TabSheet1, QStringLiteral("Durée entre deux changements de page :"),
-                       QRect(8, 152, 236, 13)))
-    , TimerEdit(new QLineEdit(TabSheet1))
-    , SecLabel(makeLabel(TabSheet1, QStringLiteral("seconde(s)."), QRect(320, 180, 55, 13)))
-    , BlackMemo(new MemoEdit(TabSheet3))
-    , StxWizard1(new TStxWizard(this))
-    , Label12(new QLabel(QStringLiteral("Ternisk Flanoir..."), this))
-    , StaticText1(makeLabel(this, QStringLiteral("Configuration du module Flanoir"),
-                            QRect(64, 20, 361, 31)))
-    , Image1(new QLabel(this))
-    , StaticText2(makeLabel(TabSheet3,
+                       QRect(8, 48, 329, 13))),
+      TypeMemo(new MemoEdit(TabSheet1)),
+      Label2(makeLabel(TabSheet1, QStringLiteral("Durée entre deux changements de page :"),
+                       QRect(8, 152, 236, 13))),
+      TimerEdit(new QLineEdit(TabSheet1)),
+      SecLabel(makeLabel(TabSheet1, QStringLiteral("seconde(s)."), QRect(320, 180, 55, 13))),
+      BlackMemo(new MemoEdit(TabSheet3)), StxWizard1(new TStxWizard(this)),
+      Label12(new QLabel(QStringLiteral("Ternisk Flanoir..."), this)),
+      StaticText1(makeLabel(this, QStringLiteral("Configuration du module Flanoir"),
+                            QRect(64, 20, 361, 31))),
+      Image1(new QLabel(this)),
+      StaticText2(makeLabel(TabSheet3,
                             QStringLiteral("Les U.R.L. commencant par les chaînes ci-dessous "
                                            "seront exclues de la navigation automatique "
                                            "(Attention à la case [Majuscules - minuscules]) :"),
-                            QRect(8, 8, 393, 29)))
-    , Label11(makeLabel(TabSheet1, QStringLiteral("U.R.L. de base :"), QRect(8, 12, 95, 13)))
-    , BaseUrlEdit(new QLineEdit(TabSheet1))
-    , m_mainWindow(mainWindow)
-    , m_timer(timer)
-    , m_browser(browser)
+                            QRect(8, 8, 393, 29))),
+      Label11(makeLabel(TabSheet1, QStringLiteral("U.R.L. de base :"), QRect(8, 12, 95, 13))),
+      BaseUrlEdit(new QLineEdit(TabSheet1)), m_mainWindow(mainWindow), m_timer(timer),
+      m_browser(browser)
 {
     setWindowTitle(QStringLiteral("Configuration"));
     setFixedSize(clientWidth, clientHeight);
     setSizeGripEnabled(false);
 
-    QFont dialogFont(QStringLiteral("MS Sans Serif"));
+    PageControl->setGeometry(8, 64, 417, 241);
+    PageControl->setUsesScrollButtons(false);
+    PageControl->setElideMode(Qt::ElideNone);
+    PageControl->addTab(TabSheet1, QStringLiteral("Navigation automatique"));
+    PageControl->addTab(TabSheet3, QStringLiteral("Pages à ignorer"));
+    PageControl->setCurrentWidget(TabSheet1);
+
+    QFont dialogFont;
+    // Where the dialog's own font is missing, the fonts cut to Arial's metrics come nearest.
+    dialogFont.setFamilies({ QStringLiteral("MS Sans Serif"),
+                             QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                             QStringLiteral("Liberation Sans"), QStringLiteral("Arimo") });
     dialogFont.setPixelSize(11);
     dialogFont.setStyleHint(QFont::SansSerif);
     setFont(dialogFont);
@@ -122,6 +141,9 @@ TConfigForm::TConfigForm(QWidget *mainWindow, WalkTimer *timer, BrowserControl *
     for (QLabel *label : { Label12, Label11, Label1, Label2 }) {
         setBold(label);
     }
+    StaticText2->setWordWrap(true);
+    narrowFontToFit();
+
     Label12->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label12->setGeometry(48, 4, Label12->sizeHint().width(), 13);
     setWhiteBackground(Label12, QPalette::Window);
@@ -131,17 +153,9 @@ TConfigForm::TConfigForm(QWidget *mainWindow, WalkTimer *timer, BrowserControl *
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setScaledContents(false);
 
-    PageControl->setGeometry(8, 64, 417, 241);
-    PageControl->setUsesScrollButtons(false);
-    PageControl->setElideMode(Qt::ElideNone);
-    PageControl->addTab(TabSheet1, QStringLiteral("Navigation automatique"));
-    PageControl->addTab(TabSheet3, QStringLiteral("Pages à ignorer"));
-    PageControl->setCurrentWidget(TabSheet1);
-
     setUpLineEdit(BaseUrlEdit, QRect(112, 8, 265, 21));
     setUpMemo(TypeMemo, QRect(32, 72, 345, 65));
     setUpLineEdit(TimerEdit, QRect(32, 176, 281, 21));
-    StaticText2->setWordWrap(true);
     setUpMemo(BlackMemo, QRect(32, 40, 337, 161));
 
     setTabOrder(BaseUrlEdit, TypeMemo);
@@ -264,6 +278,22 @@ void TConfigForm::closeEvent(QCloseEvent *event)
     // Ends exec() and hides; a close event that comes back from there is swallowed by QDialog.
     QDialog::done(QDialog::Rejected);
     event->accept();
+}
+
+// The labels were sized for MS Sans Serif, narrower than most fonts that stand in for it. Rather
+// than clip their texts at those sizes, the stand-in is narrowed just enough for all to fit.
+void TConfigForm::narrowFontToFit()
+{
+    const QLabel *labels[] = { Label11, Label1, Label2, SecLabel, StaticText1, StaticText2 };
+    const auto allFit
+        = [&labels] { return std::all_of(std::begin(labels), std::end(labels), textFits); };
+    QFont narrowed = font();
+    int stretch = QFont::Unstretched;
+    while (!allFit() && stretch > minimumStretch) {
+        --stretch;
+        narrowed.setStretch(stretch);
+        setFont(narrowed);
+    }
 }
 
 void TConfigForm::centerOnMainWindow()

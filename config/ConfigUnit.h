@@ -75,6 +75,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void narrowFontToFit();
     void centerOnMainWindow();
 
     QWidget *m_mainWindow;

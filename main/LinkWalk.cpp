@@ -99,9 +99,10 @@ QString baseUrlScheme(QStringView baseUrl)
 }
 
 LinkFilter::LinkFilter(const Settings &settings, const QString &currentUrl)
-    : m_allowedTypes(settings.allowedTypes),
-      m_scope(QString(settings.baseUrl).replace(u'\\', u'/')), m_currentUrl(currentUrl),
-      m_baseScheme(baseUrlScheme(settings.baseUrl))
+    : m_allowedTypes(settings.allowedTypes)
+    , m_scope(QString(settings.baseUrl).replace(u'\\', u'/'))
+    , m_currentUrl(currentUrl)
+    , m_baseScheme(baseUrlScheme(settings.baseUrl))
 {
     for (const QString &entry : settings.excludedPrefixes) {
         const QString prefix = trimControl(entry);
@@ -155,9 +156,9 @@ bool LinkFilter::accepts(QStringView address) const
 }
 
 DrawSequence::DrawSequence(int linkCount, Draw draw)
-    : m_linkCount(qMax(linkCount, 0)),
-      m_drawsLeft(m_linkCount == 0 ? 0 : int(qMin<qint64>(2 * qint64(m_linkCount) + 1, INT_MAX))),
-      m_draw(std::move(draw))
+    : m_linkCount(qMax(linkCount, 0))
+    , m_drawsLeft(m_linkCount == 0 ? 0 : int(qMin<qint64>(2 * qint64(m_linkCount) + 1, INT_MAX)))
+    , m_draw(std::move(draw))
 { }
 
 QList<int> DrawSequence::next(int count)

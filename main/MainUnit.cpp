@@ -2,36 +2,89 @@
 
 #include "WalkStep.h"
 #include "config/ConfigUnit.h"
+#include "platform/AboutBox.h"
 #include "platform/BrowserControl.h"
+#include "platform/Defaults.h"
 #include "platform/DelayConversion.h"
 #include "platform/ErrorReport.h"
+#include "platform/FlatHint.h"
 #include "platform/ListEntries.h"
+#include "platform/MemoEdit.h"
+#include "platform/PictureList.h"
 #include "platform/RandomGenerator.h"
 #include "platform/SettingsFiles.h"
 #include "platform/WalkTimer.h"
 #include "platform/WebEngineBrowser.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
-#include <QVBoxLayout>
+#include <QSvgRenderer>
+#include <QToolButton>
+
+const QString TMainForm::makerHint = Defaults::makerHomePage;
+
+namespace {
+
+// Toolbar geometry, in pixels.
+constexpr int buttonWidth = 23;
+constexpr int buttonHeight = 22;
+constexpr int separatorWidth = 8;
+constexpr int toolBarEdge = 2;
+constexpr int toolBarHeight = buttonHeight + 2 * toolBarEdge;
+
+QPixmap logoPicture()
+{
+    QPixmap picture(150, 22);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QSvgRenderer(QStringLiteral(":/icons/logo.svg")).render(&painter);
+    return picture;
+}
+
+} // namespace
 
 TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
-    : QMainWindow(parent), WebBrowser(browser ? browser : new WebEngineBrowser),
-      Timer(new WalkTimer(this)), StatusBar(new QStatusBar(this)),
-      ProgressBar(new QProgressBar(this)), m_statusPanel(new QLabel(StatusBar)),
-      m_programDirectory(QCoreApplication::applicationDirPath())
+    : QMainWindow(parent)
+    , WebBrowser(browser ? browser : new WebEngineBrowser)
+    , Timer(new WalkTimer(this))
+    , StatusBar(new QStatusBar(this))
+    , GrayImageList(new PictureList(QStringLiteral(":/icons/gray-"), 9))
+    , ColorImageList(new PictureList(QStringLiteral(":/icons/color-"), 9))
+    , m_flatHint(new FlatHint(this))
+    , m_statusPanel(new QLabel(StatusBar))
+    , m_programDirectory(QCoreApplication::applicationDirPath())
 {
     setWindowTitle(QStringLiteral("Ternisk Flanoir"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/flanoir.svg")));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    createActions();
+    createToolBar();
+    setMenuWidget(ToolBar1);
     WebBrowser->setParent(this);
     setCentralWidget(WebBrowser);
+    StatusBar->setFixedHeight(19);
+    StatusBar->setSizeGripEnabled(true);
     StatusBar->addWidget(m_statusPanel, 1);
     setStatusBar(StatusBar);
-    ProgressBar->setTextVisible(false);
+    resize(outerSize - QSize(8, 34));
 
     connect(WebBrowser, &BrowserControl::navigationStarted, this,
             [this] { ErrorReport::guarded([this] { WebBrowserBeforeNavigate2(); }); });
@@ -49,7 +102,154 @@ TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
     ErrorReport::guarded([this] { FormCreate(); });
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    delete GrayImageList;
+    delete ColorImageList;
+}
+
+QAction *TMainForm::createAction(const QString &name, const QString &caption, const QString &hint,
+                                 int picture, void (TMainForm::*handler)())
+{
+    auto *action = new QAction(toolBarIcon(picture), caption, this);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    action->setStatusTip(QString());
+    action->setProperty("pictureIndex", picture);
+    action->setProperty("category", QStringLiteral("General"));
+    connect(action, &QAction::triggered, this,
+            [this, handler] { ErrorReport::guarded([this, handler] { (this->*handler)(); }); });
+    return action;
+}
+
+QIcon TMainForm::toolBarIcon(int picture) const
+{
+    QIcon icon;
+    icon.addPixmap(GrayImageList->picture(picture), QIcon::Normal);
+    icon.addPixmap(GrayImageList->picture(picture), QIcon::Disabled);
+    icon.addPixmap(ColorImageList->picture(picture), QIcon::Active);
+    return icon;
+}
+
+void TMainForm::createActions()
+{
+    AppConfig = createAction(QStringLiteral("AppConfig"), QStringLiteral("Configuration"),
+                             QStringLiteral("Configurer"), 0, &TMainForm::AppConfigExecute);
+    PrevPage = createAction(QStringLiteral("PrevPage"), QStringLiteral("PrevPage"),
+                            QStringLiteral("Page précédente"), 1, &TMainForm::PrevPageExecute);
+    NextPage = createAction(QStringLiteral("NextPage"), QStringLiteral("NextPage"),
+                            QStringLiteral("Page suivante"), 2, &TMainForm::NextPageExecute);
+    Upd = createAction(QStringLiteral("Upd"), QStringLiteral("Upd"), QStringLiteral("Actualiser"),
+                       3, &TMainForm::UpdExecute);
+    Stop = createAction(QStringLiteral("Stop"), QStringLiteral("Stop"),
+                        QStringLiteral("Arréter le défilement"), 4, &TMainForm::StopExecute);
+    BlackUrl = createAction(QStringLiteral("BlackUrl"), QStringLiteral("BlackUrl"),
+                            QStringLiteral("Ajouter cette URL à la liste noire"), 5,
+                            &TMainForm::BlackUrlExecute);
+    Exit = createAction(QStringLiteral("Exit"), QStringLiteral("Exit"),
+                        QStringLiteral("Quitter Flanoir"), 6, &TMainForm::ExitExecute);
+    // Checked before its handler runs, so the handler reads the new state.
+    FullScreen
+        = createAction(QStringLiteral("FullScreen"), QStringLiteral("FullScreen"),
+                       QStringLiteral("Affiche en plein écran"), 7, &TMainForm::FullScreenExecute);
+    FullScreen->setCheckable(true);
+}
+
+void TMainForm::createToolBar()
+{
+    ToolBar1 = new QFrame(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(toolBarHeight);
+    // Edges on the left, top and bottom sides, none on the right.
+    ToolBar1->setStyleSheet(QStringLiteral(
+        "#ToolBar1 { border-style: solid; border-width: 1px 0px 1px 1px;"
+        " border-color: palette(dark) palette(light) palette(light) palette(dark); }"));
+    auto *items = new QWidget(ToolBar1);
+    items->setObjectName(QStringLiteral("ToolBar1Items"));
+    items->move(toolBarEdge, toolBarEdge);
+    items->resize(4096, buttonHeight);
+
+    const auto addButton = [&](const QString &name, int left, QAction *action) {
+        auto *button = new QToolButton(items);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setIconSize(QSize(PictureList::pictureSize, PictureList::pictureSize));
+        button->setFocusPolicy(Qt::NoFocus);
+        if (action) {
+            button->setDefaultAction(action);
+        }
+        button->setGeometry(left, 0, buttonWidth, buttonHeight);
+        return button;
+    };
+    const auto addSeparator = [&](const QString &name, int left) {
+        auto *separator = new QFrame(items);
+        separator->setObjectName(name);
+        separator->setGeometry(left, 0, separatorWidth, buttonHeight);
+        auto *line = new QFrame(separator);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setGeometry(separatorWidth / 2 - 1, 1, 2, buttonHeight - 2);
+    };
+
+    PubPanel = new QFrame(items);
+    PubPanel->setObjectName(QStringLiteral("PubPanel"));
+    PubPanel->setGeometry(0, 0, 153, buttonHeight);
+    Image1 = new QLabel(PubPanel);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 153, buttonHeight);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(logoPicture());
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->setToolTip(makerHint);
+    Image1->installEventFilter(this);
+
+    addSeparator(QStringLiteral("ToolButton13"), 153);
+    addButton(QStringLiteral("ToolButton2"), 161, PrevPage);
+    addButton(QStringLiteral("ToolButton3"), 184, NextPage);
+    addSeparator(QStringLiteral("ToolButton5"), 207);
+    addButton(QStringLiteral("ToolButton4"), 215, Upd);
+    addButton(QStringLiteral("ToolButton7"), 238, Stop);
+    addSeparator(QStringLiteral("ToolButton8"), 261);
+    addButton(QStringLiteral("ToolButton9"), 269, BlackUrl);
+    addSeparator(QStringLiteral("ToolButton6"), 292);
+    addButton(QStringLiteral("ToolButton1"), 300, AppConfig);
+
+    ProgressPanel = new QFrame(items);
+    ProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
+    ProgressPanel->setGeometry(323, 0, 185, buttonHeight);
+    ProgressBar = new QProgressBar(ProgressPanel);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(18, 2, 150, 17);
+    ProgressBar->setOrientation(Qt::Horizontal);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+
+    auto *fullScreenButton = addButton(QStringLiteral("ToolButton11"), 508, FullScreen);
+    fullScreenButton->setCheckable(true);
+    addSeparator(QStringLiteral("ToolButton12"), 531);
+    ToolButton14 = addButton(QStringLiteral("ToolButton14"), 539, nullptr);
+    ToolButton14->setIcon(toolBarIcon(8));
+    ToolButton14->setToolTip(QStringLiteral("A propos..."));
+    connect(ToolButton14, &QToolButton::clicked, this,
+            [this] { ErrorReport::guarded([this] { ToolButton14Click(); }); });
+    addButton(QStringLiteral("ToolButton10"), 562, Exit);
+}
+
+QList<QWidget *> TMainForm::toolBarItems() const
+{
+    const auto *items = ToolBar1->findChild<QWidget *>(QStringLiteral("ToolBar1Items"));
+    QList<QWidget *> ordered;
+    for (QObject *child : items->children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child)) {
+            ordered.append(widget);
+        }
+    }
+    std::sort(ordered.begin(), ordered.end(),
+              [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    return ordered;
+}
 
 QString TMainForm::welcomePagePath() const
 {
@@ -81,17 +281,15 @@ void TMainForm::FormShow()
     WebBrowser->navigate(welcomePagePath());
 }
 
-bool TMainForm::FormCloseQuery()
+void TMainForm::FormCloseQuery()
 {
     Timer->setEnabled(false);
     WebBrowser->stop();
-    return true;
 }
 
-bool TMainForm::FormClose()
+void TMainForm::FormClose()
 {
     SettingsFiles::save(m_programDirectory, *m_configForm);
-    return true;
 }
 
 void TMainForm::WebBrowserBeforeNavigate2()
@@ -155,11 +353,98 @@ void TMainForm::navigateToStepTarget(const QString &target, quint64 navigationsA
     emit walkStepNavigated(target);
 }
 
+void TMainForm::PrevPageExecute()
+{
+    WebBrowser->goBack();
+}
+
+void TMainForm::NextPageExecute()
+{
+    WebBrowser->goForward();
+}
+
+void TMainForm::UpdExecute()
+{
+    Timer->setEnabled(true);
+    WebBrowser->refresh();
+}
+
+void TMainForm::StopExecute()
+{
+    Timer->setEnabled(false);
+    WebBrowser->stop();
+}
+
+void TMainForm::BlackUrlExecute()
+{
+    m_configForm->BlackMemo->appendEntry(WebBrowser->locationUrl());
+    WebBrowser->navigate(m_configForm->baseUrlText());
+}
+
+void TMainForm::ExitExecute()
+{
+    close();
+}
+
+void TMainForm::FullScreenExecute()
+{
+    Timer->setEnabled(false);
+    const bool fullScreen = FullScreen->isChecked();
+    StatusBar->setVisible(!fullScreen);
+    m_switchingFullScreen = true;
+    setWindowFlag(Qt::FramelessWindowHint, fullScreen);
+    setWindowState(fullScreen ? Qt::WindowMaximized : Qt::WindowNoState);
+    show();
+    m_switchingFullScreen = false;
+    WebBrowser->navigate(m_configForm->baseUrlText());
+    Timer->setEnabled(true);
+}
+
+void TMainForm::AppConfigExecute()
+{
+    m_configForm->exec();
+}
+
+void TMainForm::Image1Click()
+{
+    QDesktopServices::openUrl(QUrl(Defaults::makerHomePage));
+}
+
+void TMainForm::ToolButton14Click()
+{
+    AboutBox::show(this);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease
+        && Image1->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        ErrorReport::guarded([this] { Image1Click(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::placeAtFirstShow()
+{
+    // Outer size 870 x 600 whatever the frame, centred on the screen.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(outerSize - frame);
+    if (const QScreen *screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.center() - QPoint(outerSize.width() / 2, outerSize.height() / 2));
+    }
+}
+
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeAtFirstShow();
+    }
     // A window restored from minimised is shown by the system, not by the program.
-    if (!event->spontaneous()) {
+    if (!event->spontaneous() && !m_switchingFullScreen) {
         ErrorReport::guarded([this] { FormShow(); });
     }
 }

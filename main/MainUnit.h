@@ -4,9 +4,14 @@
 #include <QPointer>
 
 class BrowserControl;
+class FlatHint;
+class PictureList;
+class QAction;
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class QToolButton;
 class TConfigForm;
 class WalkStep;
 class WalkTimer;
@@ -32,14 +37,26 @@ public:
     // Walk controller.
     void FormCreate();
     void FormShow();
-    bool FormCloseQuery();
-    bool FormClose();
+    void FormCloseQuery();
+    void FormClose();
     void WebBrowserBeforeNavigate2();
     void WebBrowserDocumentComplete();
     void WebBrowserStatusTextChange(const QString &text);
     void WebBrowserProgressChange(int progress, int progressMax);
     // The random link walk.
     void TimerTimer();
+
+    // Commands.
+    void PrevPageExecute();
+    void NextPageExecute();
+    void UpdExecute();
+    void StopExecute();
+    void BlackUrlExecute();
+    void ExitExecute();
+    void FullScreenExecute();
+    void AppConfigExecute();
+    void Image1Click();
+    void ToolButton14Click();
 
     bool welcomeLoading() const { return WelcomeLoading; }
     bool isWalkStepPending() const;
@@ -49,23 +66,56 @@ public:
     WalkTimer *Timer = nullptr;
     QStatusBar *StatusBar = nullptr;
     QProgressBar *ProgressBar = nullptr;
+    QFrame *ToolBar1 = nullptr;
+    QFrame *PubPanel = nullptr;
+    QLabel *Image1 = nullptr;
+    QFrame *ProgressPanel = nullptr;
+    QToolButton *ToolButton14 = nullptr;
+
+    QAction *AppConfig = nullptr;
+    QAction *PrevPage = nullptr;
+    QAction *NextPage = nullptr;
+    QAction *Upd = nullptr;
+    QAction *Stop = nullptr;
+    QAction *BlackUrl = nullptr;
+    QAction *Exit = nullptr;
+    QAction *FullScreen = nullptr;
+
+    // The toolbar's items by name, left to right, as they are laid out.
+    QList<QWidget *> toolBarItems() const;
+
+    static constexpr QSize outerSize { 870, 600 };
+    static const QString makerHint;
 
 signals:
     // A walk step has asked the browser for its next page.
     void walkStepNavigated(const QString &target);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createActions();
+    void createToolBar();
+    QAction *createAction(const QString &name, const QString &caption, const QString &hint,
+                          int picture, void (TMainForm::*handler)());
+    QIcon toolBarIcon(int picture) const;
+    void placeAtFirstShow();
     void navigateToStepTarget(const QString &target, quint64 navigationsAtTick);
 
     bool WelcomeLoading = false;
+    PictureList *GrayImageList = nullptr;
+    PictureList *ColorImageList = nullptr;
+    FlatHint *m_flatHint = nullptr;
     QLabel *m_statusPanel = nullptr;
     QPointer<TConfigForm> m_configForm;
     QString m_programDirectory;
     QPointer<WalkStep> m_walkStep;
     // Counts navigation starts, so a step that finishes after a newer navigation is dropped.
     quint64 m_navigationStarts = 0;
+    bool m_placed = false;
+    // The frame change of a full-screen switch hides and shows the window: not a new show.
+    bool m_switchingFullScreen = false;
 };

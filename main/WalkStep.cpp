@@ -6,8 +6,11 @@
 
 WalkStep::WalkStep(BrowserControl *browser, LinkWalk::Settings settings, const QString &currentUrl,
                    LinkWalk::DrawSequence::Draw draw, QObject *parent)
-    : QObject(parent), m_browser(browser), m_settings(std::move(settings)),
-      m_filter(m_settings, currentUrl), m_draw(std::move(draw))
+    : QObject(parent)
+    , m_browser(browser)
+    , m_settings(std::move(settings))
+    , m_filter(m_settings, currentUrl)
+    , m_draw(std::move(draw))
 { }
 
 void WalkStep::start(Finished finished)

@@ -334,7 +334,6 @@ void FlatHint::showPendingHint()
     m_window->setGeometry(placement.rect);
     m_shownText = text;
     m_window->show();
-    m_window->raise();
     m_hideTimer.start(hideDelay);
 }
 

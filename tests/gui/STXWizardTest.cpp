@@ -16,10 +16,6 @@ constexpr int exampleWidth = 433;
 constexpr int exampleHeight = 57;
 constexpr int sampleRow = 53;
 
-const QColor testButton(10, 200, 30);
-const QColor testDark(90, 80, 70);
-const QColor testLight(250, 240, 230);
-
 std::string rgbText(const QColor &color)
 {
     return QStringLiteral("(%1,%2,%3)")
@@ -68,6 +64,10 @@ QColor testColor(QPalette::ColorGroup group, QPalette::ColorRole role)
     return QColor(40 + 60 * int(group), 10 * int(role), 77);
 }
 
+const QColor testButton = testColor(QPalette::Active, QPalette::Button);
+const QColor testDark = testColor(QPalette::Active, QPalette::Dark);
+const QColor testLight = testColor(QPalette::Active, QPalette::Light);
+
 class StxWizardTest : public ::testing::Test
 {
 protected:
@@ -82,9 +82,6 @@ protected:
                 palette.setColor(colorGroup, colorRole, testColor(colorGroup, colorRole));
             }
         }
-        palette.setColor(QPalette::Active, QPalette::Button, testButton);
-        palette.setColor(QPalette::Active, QPalette::Dark, testDark);
-        palette.setColor(QPalette::Active, QPalette::Light, testLight);
         QApplication::setPalette(palette);
     }
 
@@ -118,7 +115,7 @@ class SystemColorMapping : public StxWizardTest,
 TEST_P(SystemColorMapping, FollowsTheApplicationPalette)
 {
     const SystemColorCase &c = GetParam();
-    EXPECT_EQ(rgbText(colorToRgb(c.value)), rgbText(QApplication::palette().color(c.group, c.role)))
+    EXPECT_EQ(rgbText(colorToRgb(c.value)), rgbText(testColor(c.group, c.role)))
         << "system colour " << systemColorIndex(c.value);
 }
 

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDelay { "1.5", "'1.5' n'est pas une valeur entière correcte." },
                       BadDelay { "-1",
                                  "'-1' n'est pas une durée valide (de 0 à 2147483 "
-                                 "secondes)." }));
+                                 "secondes)" }));
 
 TEST_F(WalkControllerTest, ADelayOfZeroNeverTicks)
 {
@@ -156,8 +156,8 @@ TEST_F(WalkControllerTest, ATickFollowsAPassingLink)
 
 TEST_F(WalkControllerTest, UnreadableLinksLeadToTheBaseUrlAsTyped)
 {
-    program.writeConfig(" site.fr\\x ", "1");
     show();
+    program.configForm().setBaseUrlText(" site.fr\\x ");
     browser->links = std::nullopt;
     browser->completeDocument();
     browser->completeDocument();

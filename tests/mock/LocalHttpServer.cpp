@@ -6,7 +6,8 @@
 #include <QUrl>
 
 LocalHttpServer::LocalHttpServer(const QString &root, QObject *parent)
-    : QTcpServer(parent), m_root(root)
+    : QTcpServer(parent)
+    , m_root(root)
 {
     listen(QHostAddress::LocalHost);
     connect(this, &QTcpServer::newConnection, this, [this] {

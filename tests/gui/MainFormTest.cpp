@@ -1,0 +1,250 @@
+#include "mock/FakeBrowser.h"
+#include "mock/LocalHttpServer.h"
+#include "mock/ProgramHarness.h"
+#include "platform/ListEntries.h"
+#include "platform/MemoEdit.h"
+#include "platform/WalkTimer.h"
+#include "platform/WebEngineBrowser.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolBarItem
+{
+    const char *name;
+    int left;
+    int width;
+};
+
+TEST(MainFormLayout, ToolBarItemsSitAtTheirPlaces)
+{
+    ProgramHarness program { new FakeBrowser };
+    const ToolBarItem expected[] = {
+        { "PubPanel", 0, 153 },      { "ToolButton13", 153, 8 }, { "ToolButton2", 161, 23 },
+        { "ToolButton3", 184, 23 },  { "ToolButton5", 207, 8 },  { "ToolButton4", 215, 23 },
+        { "ToolButton7", 238, 23 },  { "ToolButton8", 261, 8 },  { "ToolButton9", 269, 23 },
+        { "ToolButton6", 292, 8 },   { "ToolButton1", 300, 23 }, { "ProgressPanel", 323, 185 },
+        { "ToolButton11", 508, 23 }, { "ToolButton12", 531, 8 }, { "ToolButton14", 539, 23 },
+        { "ToolButton10", 562, 23 },
+    };
+    const QList<QWidget *> items = program.mainForm().toolBarItems();
+    ASSERT_EQ(items.size(), std::size(expected));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->objectName(), expected[i].name);
+        EXPECT_EQ(items[i]->x(), expected[i].left) << expected[i].name;
+        EXPECT_EQ(items[i]->width(), expected[i].width) << expected[i].name;
+        EXPECT_EQ(items[i]->height(), 22) << expected[i].name;
+    }
+    TMainForm &form = program.mainForm();
+    EXPECT_EQ(form.ToolBar1->height(), 26);
+    EXPECT_EQ(form.ProgressBar->parentWidget(), form.ProgressPanel);
+    EXPECT_EQ(form.ProgressBar->geometry(), QRect(18, 2, 150, 17));
+    EXPECT_EQ(form.Image1->pixmap().size(), QSize(150, 22));
+    EXPECT_EQ(form.Image1->toolTip(), TMainForm::makerHint);
+    EXPECT_EQ(form.Image1->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(form.ToolButton14->toolTip(), "A propos...");
+}
+
+TEST(MainFormLayout, WindowHasItsCaptionSizeAndParts)
+{
+    ProgramHarness program { new FakeBrowser };
+    TMainForm &form = program.mainForm();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.windowTitle(), "Ternisk Flanoir");
+    EXPECT_EQ(form.frameGeometry().size(), TMainForm::outerSize);
+    EXPECT_EQ(form.font().pixelSize(), 11);
+    EXPECT_EQ(form.menuWidget(), form.ToolBar1);
+    EXPECT_TRUE(form.StatusBar->isVisible());
+    EXPECT_EQ(form.StatusBar->height(), 19);
+    EXPECT_EQ(form.WebBrowser->geometry().top(), form.ToolBar1->geometry().bottom() + 1);
+    EXPECT_EQ(form.WebBrowser->geometry().bottom() + 1, form.StatusBar->geometry().top());
+    EXPECT_EQ(form.WebBrowser->width(), form.width());
+}
+
+struct ActionRow
+{
+    const char *name;
+    const char *hint;
+    int picture;
+    bool checkable;
+};
+
+TEST(MainFormLayout, ActionsHaveTheirHintsAndPictures)
+{
+    ProgramHarness program { new FakeBrowser };
+    TMainForm &form = program.mainForm();
+    const ActionRow rows[] = {
+        { "AppConfig", "Configurer", 0, false },
+        { "PrevPage", "Page précédente", 1, false },
+        { "NextPage", "Page suivante", 2, false },
+        { "Upd", "Actualiser", 3, false },
+        { "Stop", "Arréter le défilement", 4, false },
+        { "BlackUrl", "Ajouter cette URL à la liste noire", 5, false },
+        { "Exit", "Quitter Flanoir", 6, false },
+        { "FullScreen", "Affiche en plein écran", 7, true },
+    };
+    for (const ActionRow &row : rows) {
+        auto *action = form.findChild<QAction *>(row.name);
+        ASSERT_NE(action, nullptr) << row.name;
+        EXPECT_EQ(action->toolTip(), QString::fromUtf8(row.hint)) << row.name;
+        EXPECT_EQ(action->property("pictureIndex").toInt(), row.picture) << row.name;
+        EXPECT_EQ(action->isCheckable(), row.checkable) << row.name;
+        EXPECT_TRUE(action->isEnabled()) << row.name;
+        EXPECT_TRUE(action->shortcut().isEmpty()) << row.name;
+        EXPECT_FALSE(action->icon().isNull()) << row.name;
+    }
+}
+
+// The commands against a scripted browser, for what the real engine cannot show on demand.
+class MainFormCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program.writeConfig("http://site.fr/", "1");
+        form().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+        browser->completeDocument();
+        browser->navigations.clear();
+    }
+
+    TMainForm &form() { return program.mainForm(); }
+
+    FakeBrowser *browser = new FakeBrowser;
+    ProgramHarness program { browser };
+};
+
+TEST_F(MainFormCommands, ExcludingThePageTwiceAddsTwoLinesAndGoesToTheBaseUrl)
+{
+    program.configForm().setExcludedText("http://site.fr/inutile");
+    browser->location = "http://site.fr/page.htm";
+    form().BlackUrl->trigger();
+    form().BlackUrl->trigger();
+    EXPECT_EQ(program.configForm().excludedText(),
+              "http://site.fr/inutile\r\nhttp://site.fr/page.htm\r\nhttp://site.fr/page.htm");
+    EXPECT_EQ(browser->navigations, (QStringList { "http://site.fr/", "http://site.fr/" }));
+    EXPECT_TRUE(program.errors.isEmpty());
+}
+
+TEST_F(MainFormCommands, StopHaltsTheWalkUntilRefresh)
+{
+    browser->completeDocument();
+    ASSERT_TRUE(form().Timer->isEnabled());
+    form().Stop->trigger();
+    EXPECT_FALSE(form().Timer->isEnabled());
+    EXPECT_EQ(browser->stops, 1);
+    QSignalSpy ticks(form().Timer, &WalkTimer::timeout);
+    EXPECT_FALSE(ticks.wait(1500));
+    form().Upd->trigger();
+    EXPECT_EQ(browser->refreshes, 1);
+    browser->completeDocument();
+    EXPECT_TRUE(ticks.wait(3000));
+}
+
+TEST_F(MainFormCommands, RefusedBackAndForwardShowTheErrorAndChangeNothing)
+{
+    browser->completeDocument();
+    form().PrevPage->trigger();
+    form().NextPage->trigger();
+    EXPECT_EQ(program.errors, (QStringList { "Erreur non spécifiée.", "Erreur non spécifiée." }));
+    EXPECT_TRUE(form().Timer->isEnabled());
+    EXPECT_TRUE(browser->navigations.isEmpty());
+}
+
+TEST_F(MainFormCommands, FullScreenHidesTheFrameAndStatusBarAndRestartsTheWalk)
+{
+    auto *button = form().findChild<QToolButton *>("ToolButton11");
+    ASSERT_NE(button, nullptr);
+    form().Stop->trigger();
+    form().FullScreen->trigger();
+    EXPECT_TRUE(form().FullScreen->isChecked());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_FALSE(form().StatusBar->isVisible());
+    EXPECT_TRUE(form().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(form().windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_TRUE(form().ToolBar1->isVisible());
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(browser->navigations, QStringList { "http://site.fr/" });
+    EXPECT_TRUE(form().Timer->isEnabled());
+    // The frame change shows the window again without reading the settings anew.
+    EXPECT_FALSE(form().welcomeLoading());
+
+    form().FullScreen->trigger();
+    EXPECT_FALSE(form().FullScreen->isChecked());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(form().StatusBar->isVisible());
+    EXPECT_FALSE(form().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(form().windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(browser->navigations, (QStringList { "http://site.fr/", "http://site.fr/" }));
+    EXPECT_TRUE(form().Timer->isEnabled());
+    EXPECT_TRUE(program.errors.isEmpty());
+}
+
+TEST_F(MainFormCommands, ExitClosesAndSaves)
+{
+    form().Exit->trigger();
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_EQ(browser->stops, 1);
+    EXPECT_TRUE(QFile::exists(program.folder() + "/Flanoir.cfg"));
+}
+
+// The commands on the real engine.
+class MainFormOnTheEngine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program.writeConfig(server.url("a.htm"), "1");
+        form().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form().welcomeLoading(); }, 15000));
+    }
+
+    TMainForm &form() { return program.mainForm(); }
+
+    LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
+    ProgramHarness program;
+};
+
+TEST_F(MainFormOnTheEngine, BackWithNoHistoryShowsTheErrorBoxOnly)
+{
+    const QString before = form().WebBrowser->locationUrl();
+    form().PrevPage->trigger();
+    EXPECT_EQ(program.errors, QStringList { "Erreur non spécifiée." });
+    EXPECT_FALSE(form().Timer->isEnabled());
+    QTest::qWait(300);
+    EXPECT_EQ(form().WebBrowser->locationUrl(), before);
+}
+
+TEST_F(MainFormOnTheEngine, ExcludingTheWelcomePageAddsItsAddress)
+{
+    const QString welcome = form().WebBrowser->locationUrl();
+    ASSERT_TRUE(welcome.startsWith("file://"));
+    form().BlackUrl->trigger();
+    EXPECT_EQ(ListEntries::all(program.configForm().excludedText()).constLast(), welcome);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form().WebBrowser->locationUrl() == server.url("a.htm"); }, 15000));
+    // The completed page starts the walk.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().Timer->isEnabled(); }, 15000));
+}
+
+TEST_F(MainFormOnTheEngine, RefreshStartsTheWalkFromThePageOnScreen)
+{
+    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    form().Upd->trigger();
+    // The welcome page has no links: the walk falls back to the base URL.
+    ASSERT_TRUE(steps.wait(10000));
+    EXPECT_EQ(steps.first().first().toString(), server.url("a.htm"));
+}
+
+} // namespace
