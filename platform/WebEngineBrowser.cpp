@@ -53,12 +53,31 @@ std::optional<QStringList> toAddressList(const QVariant &value)
     return addresses;
 }
 
+// An unattended screen has nobody to answer a page's dialogs, and no room for extra windows:
+// dialogs are answered at once and links that ask for a new window open in place.
+class UnattendedPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType) override { return this; }
+    void javaScriptAlert(const QUrl &, const QString &) override { }
+    // Also asked before leaving a page that objects to it: leaving must always win.
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return true; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
+    {
+        return false;
+    }
+};
+
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWidget *parent, QWebEngineProfile *profile)
-    : BrowserControl(parent), m_view(new QWebEngineView(this))
+    : BrowserControl(parent)
+    , m_view(new QWebEngineView(this))
 {
-    m_page = profile ? new QWebEnginePage(profile, m_view) : new QWebEnginePage(m_view);
+    m_page = profile ? new UnattendedPage(profile, m_view) : new UnattendedPage(m_view);
     m_view->setPage(m_page);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -137,6 +156,7 @@ QString WebEngineBrowser::locationUrl() const
 void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_rendererGone = false;
         // A newer load replaces the pending one, which thereby ends.
         completePendingLoad();
         m_stopRequested = false;
@@ -173,6 +193,7 @@ void WebEngineBrowser::handleLoadProgress(int progress)
 
 void WebEngineBrowser::handleRenderProcessTerminated()
 {
+    m_rendererGone = true;
     failPendingReads();
     completePendingLoad();
 }
@@ -180,6 +201,11 @@ void WebEngineBrowser::handleRenderProcessTerminated()
 void WebEngineBrowser::runLinkScript(const QString &body,
                                      std::function<void(const QVariant &)> handler)
 {
+    if (m_rendererGone) {
+        // A page without its renderer answers nothing until the next navigation.
+        QTimer::singleShot(0, this, [handler = std::move(handler)] { handler(QVariant()); });
+        return;
+    }
     const quint64 id = m_nextReadId++;
     m_pendingReads.insert(id, std::move(handler));
     const auto answer = [guard = QPointer<WebEngineBrowser>(this), id](const QVariant &result) {

@@ -55,6 +55,8 @@ private:
     bool m_loadPending = false;
     // stop() ended the pending load: its end is not a completed document.
     bool m_stopRequested = false;
+    // The renderer died; the page stays dead until the next navigation.
+    bool m_rendererGone = false;
     quint64 m_nextReadId = 0;
     QHash<quint64, std::function<void(const QVariant &)>> m_pendingReads;
 };

@@ -3,6 +3,7 @@
 #include "mock/LocalHttpServer.h"
 #include "platform/OperationError.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -33,40 +34,32 @@ protected:
         return QTest::qWaitFor([&] { return events.count("complete") > before; }, timeoutMs);
     }
 
-    std::optional<int> linkCount()
+    // Waits for the answer of an asynchronous read.
+    template<typename Value, typename Read> std::optional<Value> answerOf(Read read)
     {
         bool answered = false;
-        std::optional<int> count;
-        browser.readLinkCount([&](std::optional<int> value) {
-            count = value;
+        std::optional<Value> result;
+        read([&](std::optional<Value> value) {
+            result = std::move(value);
             answered = true;
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 15000));
-        return count;
+        return result;
+    }
+
+    std::optional<int> linkCount()
+    {
+        return answerOf<int>([&](auto handler) { browser.readLinkCount(handler); });
     }
 
     std::optional<QStringList> links(const QList<int> &indexes)
     {
-        bool answered = false;
-        std::optional<QStringList> result;
-        browser.readLinks(indexes, [&](std::optional<QStringList> value) {
-            result = value;
-            answered = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 15000));
-        return result;
+        return answerOf<QStringList>([&](auto handler) { browser.readLinks(indexes, handler); });
     }
 
     std::optional<QStringList> allLinks()
     {
-        bool answered = false;
-        std::optional<QStringList> result;
-        browser.readAllLinks([&](std::optional<QStringList> value) {
-            result = value;
-            answered = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 15000));
-        return result;
+        return answerOf<QStringList>([&](auto handler) { browser.readAllLinks(handler); });
     }
 
     QWebEngineProfile profile;
@@ -225,6 +218,26 @@ TEST_F(WebEngineBrowserTest, APlainTextDocumentHasNoLinkList)
     ASSERT_TRUE(waitForComplete());
     EXPECT_EQ(linkCount(), std::nullopt);
     EXPECT_EQ(allLinks(), std::nullopt);
+}
+
+TEST_F(WebEngineBrowserTest, ADownloadLeavesNoLoadPending)
+{
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    browser.navigate(server.url("archive.zip"));
+    QTest::qWait(2000);
+    EXPECT_EQ(events.count("start"), events.count("complete"));
+}
+
+TEST_F(WebEngineBrowserTest, PageDialogsNeitherBlockNorKeepTheWalkOnThePage)
+{
+    browser.navigate(server.url("dialogs.htm"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(linkCount(), 1);
+    browser.navigate(server.url("b.html"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(browser.locationUrl(), server.url("b.html"));
 }
 
 TEST_F(WebEngineBrowserTest, ProgressIsAPercentageAndEndsIdle)

@@ -1,0 +1,95 @@
+#include "BenchSupport.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTextStream>
+#include <QTimer>
+#include <algorithm>
+
+namespace BenchSupport {
+
+Figures figuresOf(QList<double> values)
+{
+    Figures figures;
+    figures.count = values.size();
+    if (values.isEmpty()) {
+        return figures;
+    }
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    figures.median = values.size() % 2 == 1 ? values.at(middle)
+                                            : (values.at(middle - 1) + values.at(middle)) / 2;
+    figures.min = values.constFirst();
+    return figures;
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QElapsedTimer clock;
+    clock.start();
+    bool reached = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            reached = true;
+            loop.quit();
+        } else if (clock.elapsed() > timeoutMs) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    loop.exec();
+    return reached;
+}
+
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void Table::print(const QString &title) const
+{
+    QList<qsizetype> widths;
+    for (const QStringList &row : m_rows) {
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            if (column >= widths.size()) {
+                widths.append(0);
+            }
+            widths[column] = qMax(widths[column], row.at(column).size());
+        }
+    }
+    QTextStream out(stdout);
+    out << "\n" << title << "\n";
+    for (qsizetype index = 0; index < m_rows.size(); ++index) {
+        const QStringList &row = m_rows.at(index);
+        QString line;
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            // The first column reads left to right, figures line up on the right.
+            line += column == 0 ? row.at(column).leftJustified(widths[column])
+                                : QStringLiteral("  ") + row.at(column).rightJustified(widths[column]);
+        }
+        out << line << "\n";
+        if (index == 0) {
+            qsizetype total = 0;
+            for (const qsizetype width : widths) {
+                total += width + 2;
+            }
+            out << QString(total - 2, u'-') << "\n";
+        }
+    }
+    out.flush();
+}
+
+QString number(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+} // namespace BenchSupport

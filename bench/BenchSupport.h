@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Small pieces the benchmark runs are made of: figures over repetitions, waits that let the
+// event loop run without spinning, and fixed-width table output.
+namespace BenchSupport {
+
+struct Figures
+{
+    double median = 0;
+    double min = 0;
+    qsizetype count = 0;
+};
+
+Figures figuresOf(QList<double> values);
+
+// Runs the event loop until done() holds, checking it every millisecond; false after timeoutMs.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000);
+// Runs the event loop for ms milliseconds.
+void pause(int ms);
+
+// Milliseconds from nanoseconds.
+inline double ms(qint64 nanoseconds)
+{
+    return double(nanoseconds) / 1e6;
+}
+
+// A text table printed with its columns padded to their widest cell.
+class Table
+{
+public:
+    explicit Table(QStringList header) : m_rows { std::move(header) } { }
+
+    void add(QStringList row) { m_rows.append(std::move(row)); }
+    void print(const QString &title) const;
+
+private:
+    QList<QStringList> m_rows;
+};
+
+QString number(double value, int decimals = 1);
+
+} // namespace BenchSupport
