@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace ErrorReport {
 namespace {
@@ -55,8 +56,8 @@ void show(const QString &message)
         return;
     }
     boxOpen() = true;
+    const auto closed = qScopeGuard([] { boxOpen() = false; });
     currentSink()(title(QCoreApplication::applicationFilePath()), shown);
-    boxOpen() = false;
 }
 
 bool guarded(const std::function<void()> &handler)
