@@ -85,29 +85,34 @@ void setUpMemo(MemoEdit *memo, QRect geometry)
 TConfigForm::TConfigForm(QWidget *mainWindow, WalkTimer *timer, BrowserControl *browser)
     : QDialog(mainWindow,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint),
-      PageControl(new QTabWidget(this)), TabSheet1(new QWidget), TabSheet3(new QWidget),
-      Label1(makeLabel(TabSheet1,
+                  | Qt::WindowCloseButtonHint)
+    , PageControl(new QTabWidget(this))
+    , TabSheet1(new QWidget)
+    , TabSheet3(new QWidget)
+    , Label1(makeLabel(TabSheet1,
                        QStringLiteral("Autoriser la navigation vers des documents de ces types :"),
-                       QRect(8, 48, 329, 13))),
-      TypeMemo(new MemoEdit(TabSheet1)),
-      Label2(makeLabel(TabSheet1, QStringLiteral("Durée entre deux changements de page :"),
-                       QRect(8, 152, 236, 13))),
-      TimerEdit(new QLineEdit(TabSheet1)),
-      SecLabel(makeLabel(TabSheet1, QStringLiteral("seconde(s)."), QRect(320, 180, 55, 13))),
-      BlackMemo(new MemoEdit(TabSheet3)), StxWizard1(new TStxWizard(this)),
-      Label12(new QLabel(QStringLiteral("Ternisk Flanoir..."), this)),
-      StaticText1(makeLabel(this, QStringLiteral("Configuration du module Flanoir"),
-                            QRect(64, 20, 361, 31))),
-      Image1(new QLabel(this)),
-      StaticText2(makeLabel(TabSheet3,
+                       QRect(8, 48, 329, 13)))
+    , TypeMemo(new MemoEdit(TabSheet1))
+    , Label2(makeLabel(TabSheet1, QStringLiteral("Durée entre deux changements de page :"),
+                       QRect(8, 152, 236, 13)))
+    , TimerEdit(new QLineEdit(TabSheet1))
+    , SecLabel(makeLabel(TabSheet1, QStringLiteral("seconde(s)."), QRect(320, 180, 55, 13)))
+    , BlackMemo(new MemoEdit(TabSheet3))
+    , StxWizard1(new TStxWizard(this))
+    , Label12(new QLabel(QStringLiteral("Ternisk Flanoir..."), this))
+    , StaticText1(makeLabel(this, QStringLiteral("Configuration du module Flanoir"),
+                            QRect(64, 20, 361, 31)))
+    , Image1(new QLabel(this))
+    , StaticText2(makeLabel(TabSheet3,
                             QStringLiteral("Les U.R.L. commencant par les chaînes ci-dessous "
                                            "seront exclues de la navigation automatique "
                                            "(Attention à la case [Majuscules - minuscules]) :"),
-                            QRect(8, 8, 393, 29))),
-      Label11(makeLabel(TabSheet1, QStringLiteral("U.R.L. de base :"), QRect(8, 12, 95, 13))),
-      BaseUrlEdit(new QLineEdit(TabSheet1)), m_mainWindow(mainWindow), m_timer(timer),
-      m_browser(browser)
+                            QRect(8, 8, 393, 29)))
+    , Label11(makeLabel(TabSheet1, QStringLiteral("U.R.L. de base :"), QRect(8, 12, 95, 13)))
+    , BaseUrlEdit(new QLineEdit(TabSheet1))
+    , m_mainWindow(mainWindow)
+    , m_timer(timer)
+    , m_browser(browser)
 {
     setWindowTitle(QStringLiteral("Configuration"));
     setFixedSize(clientWidth, clientHeight);
@@ -243,10 +248,9 @@ void TConfigForm::FormHide()
     m_timer->setEnabled(true);
 }
 
-void TConfigForm::reject()
-{
-    close();
-}
+// The dialog has no Cancel: Escape neither hides it nor closes it. Only the caption's close
+// button, the window menu and Alt+F4 close it, through the close handler.
+void TConfigForm::reject() { }
 
 void TConfigForm::showEvent(QShowEvent *event)
 {

@@ -29,6 +29,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QToolButton>
 
 const QString TMainForm::makerHint = Defaults::makerHomePage;
@@ -82,6 +83,9 @@ TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
     setCentralWidget(WebBrowser);
     StatusBar->setFixedHeight(19);
     StatusBar->setSizeGripEnabled(true);
+    // A long address must not widen the window: the panel shows what fits.
+    m_statusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusPanel->setMinimumWidth(1);
     StatusBar->addWidget(m_statusPanel, 1);
     setStatusBar(StatusBar);
     resize(outerSize - QSize(8, 34));
@@ -294,7 +298,7 @@ void TMainForm::FormClose()
 
 void TMainForm::WebBrowserBeforeNavigate2()
 {
-    ++m_navigationStarts;
+    cancelWalkStep();
     Timer->setEnabled(false);
 }
 
@@ -314,7 +318,7 @@ void TMainForm::WebBrowserStatusTextChange(const QString &text)
 void TMainForm::WebBrowserProgressChange(int progress, int progressMax)
 {
     // The bar cannot show a range below its minimum of 0: such a report leaves it idle.
-    if (progressMax <= 0) {
+    if (progressMax < 0) {
         ProgressBar->setMaximum(100);
         ProgressBar->setValue(0);
         return;
@@ -335,18 +339,23 @@ void TMainForm::TimerTimer()
     m_walkStep = new WalkStep(
         WebBrowser, std::move(settings), WebBrowser->locationUrl(),
         [](int count) { return RandomGenerator::instance().draw(count); }, this);
-    const quint64 navigationsAtTick = m_navigationStarts;
-    m_walkStep->start([this, navigationsAtTick](const QString &target) {
-        ErrorReport::guarded([&] { navigateToStepTarget(target, navigationsAtTick); });
+    m_walkStep->start([this](const QString &target) {
+        ErrorReport::guarded([&] { navigateToStepTarget(target); });
     });
 }
 
-void TMainForm::navigateToStepTarget(const QString &target, quint64 navigationsAtTick)
+void TMainForm::cancelWalkStep()
+{
+    // Deleted, the step never answers.
+    delete m_walkStep;
+}
+
+void TMainForm::navigateToStepTarget(const QString &target)
 {
     m_walkStep->deleteLater();
     m_walkStep = nullptr;
     // The walk was stopped, or another page is on its way, while the links were read.
-    if (!Timer->isEnabled() || navigationsAtTick != m_navigationStarts) {
+    if (!Timer->isEnabled()) {
         return;
     }
     WebBrowser->navigate(target);
@@ -355,28 +364,33 @@ void TMainForm::navigateToStepTarget(const QString &target, quint64 navigationsA
 
 void TMainForm::PrevPageExecute()
 {
+    cancelWalkStep();
     WebBrowser->goBack();
 }
 
 void TMainForm::NextPageExecute()
 {
+    cancelWalkStep();
     WebBrowser->goForward();
 }
 
 void TMainForm::UpdExecute()
 {
+    cancelWalkStep();
     Timer->setEnabled(true);
     WebBrowser->refresh();
 }
 
 void TMainForm::StopExecute()
 {
+    cancelWalkStep();
     Timer->setEnabled(false);
     WebBrowser->stop();
 }
 
 void TMainForm::BlackUrlExecute()
 {
+    cancelWalkStep();
     m_configForm->BlackMemo->appendEntry(WebBrowser->locationUrl());
     WebBrowser->navigate(m_configForm->baseUrlText());
 }
@@ -388,6 +402,7 @@ void TMainForm::ExitExecute()
 
 void TMainForm::FullScreenExecute()
 {
+    cancelWalkStep();
     Timer->setEnabled(false);
     const bool fullScreen = FullScreen->isChecked();
     StatusBar->setVisible(!fullScreen);
@@ -402,7 +417,10 @@ void TMainForm::FullScreenExecute()
 
 void TMainForm::AppConfigExecute()
 {
+    cancelWalkStep();
     m_configForm->exec();
+    // The dialog's close has asked for the base URL.
+    cancelWalkStep();
 }
 
 void TMainForm::Image1Click()
@@ -427,12 +445,22 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::placeAtFirstShow()
 {
-    // Outer size 870 x 600 whatever the frame, centred on the screen.
+    // Outer size 870 x 600 whatever the frame, centred on the screen. A window manager tells the
+    // frame only once the window is mapped: until then the frame of a classic caption is assumed.
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(outerSize - frame);
+    resize(outerSize - (frame.isNull() ? QSize(8, 34) : frame));
     if (const QScreen *screen = this->screen()) {
         const QRect available = screen->availableGeometry();
         move(available.center() - QPoint(outerSize.width() / 2, outerSize.height() / 2));
+    }
+    if (frame.isNull()) {
+        QTimer::singleShot(frameSettleMs, this, [this] {
+            const QSize settled = frameGeometry().size() - geometry().size();
+            if (!settled.isNull() && windowState() == Qt::WindowNoState
+                && frameGeometry().size() != outerSize) {
+                resize(outerSize - settled);
+            }
+        });
     }
 }
 

@@ -85,6 +85,8 @@ public:
     QList<QWidget *> toolBarItems() const;
 
     static constexpr QSize outerSize { 870, 600 };
+    // How long the window manager may take to frame the window after it is first shown.
+    static constexpr int frameSettleMs = 300;
     static const QString makerHint;
 
 signals:
@@ -103,7 +105,10 @@ private:
                           int picture, void (TMainForm::*handler)());
     QIcon toolBarIcon(int picture) const;
     void placeAtFirstShow();
-    void navigateToStepTarget(const QString &target, quint64 navigationsAtTick);
+    // A step still reading links gives way to any newer request to the browser: a navigation
+    // that has started, or a command that asked for one.
+    void cancelWalkStep();
+    void navigateToStepTarget(const QString &target);
 
     bool WelcomeLoading = false;
     PictureList *GrayImageList = nullptr;
@@ -113,8 +118,6 @@ private:
     QPointer<TConfigForm> m_configForm;
     QString m_programDirectory;
     QPointer<WalkStep> m_walkStep;
-    // Counts navigation starts, so a step that finishes after a newer navigation is dropped.
-    quint64 m_navigationStarts = 0;
     bool m_placed = false;
     // The frame change of a full-screen switch hides and shows the window: not a new show.
     bool m_switchingFullScreen = false;

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
+#include <cerrno>
 
 namespace {
 
@@ -137,12 +139,49 @@ QByteArray TextFile::encode(const QString &text, Encoding &encoding)
     return text.toLocal8Bit();
 }
 
+QString TextFile::systemErrorDescription(const QString &path, int error, const QString &fallback)
+{
+    // The user interface is French; Qt's own descriptions are English.
+    if (QFileInfo(path).isDir()) {
+        return QStringLiteral("Accès refusé");
+    }
+    if (!QFileInfo(path).absoluteDir().exists()) {
+        return QStringLiteral("Le chemin d'accès spécifié est introuvable");
+    }
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("Le fichier spécifié est introuvable");
+    case ENOTDIR:
+        return QStringLiteral("Le chemin d'accès spécifié est introuvable");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return QStringLiteral("Accès refusé");
+    case ENOSPC:
+        return QStringLiteral("Espace insuffisant sur le disque");
+    case EROFS:
+        return QStringLiteral("Le support est protégé en écriture");
+    case EBUSY:
+        return QStringLiteral("Le processus ne peut pas accéder au fichier car ce fichier est "
+                              "utilisé par un autre processus");
+    case ENAMETOOLONG:
+        return QStringLiteral("Le nom de fichier ou l'extension est trop long");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Le système ne peut pas ouvrir le fichier");
+    default:
+        return fallback;
+    }
+}
+
 std::optional<TextFile::Content> TextFile::read(const QString &path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
         throw OperationError(QStringLiteral("Impossible d'ouvrir le fichier %1. %2")
-                                 .arg(quotedNativePath(path), file.errorString()));
+                                 .arg(quotedNativePath(path),
+                                      systemErrorDescription(path, error, file.errorString())));
     }
     if (file.size() > maxBytes) {
         return std::nullopt;
@@ -162,8 +201,10 @@ TextFile::Encoding TextFile::write(const QString &path, const QString &text, Enc
     // Unbuffered: QSaveFile::commit() ignores a failed flush of its buffer and would rename a
     // truncated file over the good one. Written directly, a short write shows in the count.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno;
         throw OperationError(QStringLiteral("Impossible de créer le fichier %1. %2")
-                                 .arg(quotedNativePath(path), file.errorString()));
+                                 .arg(quotedNativePath(path),
+                                      systemErrorDescription(path, error, file.errorString())));
     }
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();

@@ -44,4 +44,8 @@ public:
     // "Erreur d'écriture dans le flux" when its bytes cannot all be written. Gives the
     // encoding actually written (see encode).
     static Encoding write(const QString &path, const QString &text, Encoding encoding);
+
+    // The system's description of why path could not be opened, in French: error is the errno
+    // of the failed call, fallback the description when none of ours fits.
+    static QString systemErrorDescription(const QString &path, int error, const QString &fallback);
 };

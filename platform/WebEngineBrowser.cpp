@@ -112,7 +112,12 @@ void WebEngineBrowser::navigate(const QString &address)
 {
     const QUrl url = urlForAddress(address);
     if (!url.isValid()) {
-        throw OperationError(QStringLiteral("Adresse non valide : %1").arg(address));
+        // Shown as a page of its own, which completes like any other: the walk goes on.
+        m_page->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                       "<title>Adresse incorrecte</title></head><body>"
+                                       "<h1>Adresse incorrecte</h1><p>%1</p></body></html>")
+                            .arg(address.toHtmlEscaped()));
+        return;
     }
     m_page->load(url);
 }

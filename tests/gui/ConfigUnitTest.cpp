@@ -281,7 +281,6 @@ TEST_F(ConfigUnitTest, EveryWayOfClosingGoesThroughTheCloseHandler)
         { "close", [](TConfigForm &d) { d.close(); } },
         // The close button, the window menu and Alt+F4 all reach the window this way.
         { "windowSystem", [](TConfigForm &d) { d.windowHandle()->close(); } },
-        { "escape", [](TConfigForm &d) { QTest::keyClick(&d, Qt::Key_Escape); } },
     };
     for (const ClosingWay &way : ways) {
         SCOPED_TRACE(way.name);
@@ -304,6 +303,19 @@ TEST_F(ConfigUnitTest, EveryWayOfClosingGoesThroughTheCloseHandler)
         EXPECT_TRUE(timer().isEnabled());
         EXPECT_EQ(program.errors.size(), 1);
     }
+}
+
+TEST_F(ConfigUnitTest, EscapeLeavesTheDialogOpen)
+{
+    openModal([&] {
+        const qsizetype navigationsBefore = browser->navigations.size();
+        QTest::keyClick(&dialog(), Qt::Key_Escape);
+        EXPECT_TRUE(dialog().isVisible());
+        EXPECT_EQ(browser->navigations.size(), navigationsBefore);
+        EXPECT_FALSE(timer().isEnabled());
+        dialog().close();
+    });
+    EXPECT_FALSE(dialog().isVisible());
 }
 
 struct DelayCase

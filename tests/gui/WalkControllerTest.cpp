@@ -2,6 +2,7 @@
 #include "mock/ProgramHarness.h"
 #include "platform/WalkTimer.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -181,6 +182,32 @@ TEST_F(WalkControllerTest, AStepOvertakenByANavigationIsDropped)
     QTest::qWait(200);
     EXPECT_EQ(browser->navigations.size(), navigations);
     EXPECT_FALSE(form().isWalkStepPending());
+}
+
+TEST_F(WalkControllerTest, AStepGivesWayToACommandThatNavigates)
+{
+    show();
+    browser->links = QStringList { "http://site.fr/b.htm" };
+    browser->completeDocument();
+    browser->completeDocument();
+    QSignalSpy ticks(&timer(), &WalkTimer::timeout);
+    ASSERT_TRUE(ticks.wait(5000));
+    ASSERT_TRUE(form().isWalkStepPending());
+    // The engine reports the start of the command's navigation only later.
+    browser->startOnNavigate = false;
+    form().BlackUrl->trigger();
+    QTest::qWait(200);
+    EXPECT_EQ(browser->navigations.constLast(), "http://site.fr/");
+    EXPECT_FALSE(form().isWalkStepPending());
+}
+
+TEST_F(WalkControllerTest, ALongStatusTextDoesNotWidenTheWindow)
+{
+    show();
+    const int width = form().width();
+    emit browser->statusTextChanged("Ouverture de la page http://site.fr/" + QString(500, u'x'));
+    QTest::qWait(50);
+    EXPECT_EQ(form().width(), width);
 }
 
 TEST_F(WalkControllerTest, AStepOfAStoppedWalkIsDropped)

@@ -102,6 +102,16 @@ TEST_F(WebEngineBrowserTest, EveryFailedLoadStillCompletesOnce)
     }
 }
 
+TEST_F(WebEngineBrowserTest, AMalformedAddressShowsAPageThatCompletes)
+{
+    const QString malformed = "foo <b>bar";
+    ASSERT_FALSE(WebEngineBrowser::urlForAddress(malformed).isValid());
+    browser.navigate(malformed);
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(events, (QStringList { "start", "complete" }));
+    EXPECT_EQ(linkCount(), 0);
+}
+
 TEST_F(WebEngineBrowserTest, FramesAndMovesInsideThePageReportNothing)
 {
     browser.navigate(server.url("frames.htm"));

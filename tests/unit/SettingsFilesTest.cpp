@@ -234,8 +234,7 @@ TEST_F(SettingsFilesTest, directoryNamedLikeTheTypesFile)
     } catch (const OperationError &error) {
         const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
                                    .arg(QDir::toNativeSeparators(path(typ)));
-        EXPECT_TRUE(error.message().startsWith(prefix)) << error.message().toStdString();
-        EXPECT_GT(error.message().size(), prefix.size());
+        EXPECT_EQ(error.message(), prefix + QStringLiteral("Accès refusé"));
     }
     EXPECT_TRUE(QFileInfo(path(typ)).isDir());
     EXPECT_EQ(readBytes(blk), "x\r\n");
@@ -255,7 +254,8 @@ TEST_F(SettingsFilesTest, saveIntoAFolderThatCannotBeCreated)
         } catch (const OperationError &error) {
             const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
                                        .arg(QDir::toNativeSeparators(folder + u'/' + typ));
-            EXPECT_TRUE(error.message().startsWith(prefix)) << error.message().toStdString();
+            EXPECT_EQ(error.message(),
+                      prefix + QStringLiteral("Le chemin d'accès spécifié est introuvable"));
         }
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("none"))));
