@@ -72,8 +72,9 @@ void Table::print(const QString &title) const
         QString line;
         for (qsizetype column = 0; column < row.size(); ++column) {
             // The first column reads left to right, figures line up on the right.
-            line += column == 0 ? row.at(column).leftJustified(widths[column])
-                                : QStringLiteral("  ") + row.at(column).rightJustified(widths[column]);
+            line += column == 0
+                ? row.at(column).leftJustified(widths[column])
+                : QStringLiteral("  ") + row.at(column).rightJustified(widths[column]);
         }
         out << line << "\n";
         if (index == 0) {

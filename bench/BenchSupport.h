@@ -32,7 +32,9 @@ inline double ms(qint64 nanoseconds)
 class Table
 {
 public:
-    explicit Table(QStringList header) : m_rows { std::move(header) } { }
+    explicit Table(QStringList header)
+        : m_rows { std::move(header) }
+    { }
 
     void add(QStringList row) { m_rows.append(std::move(row)); }
     void print(const QString &title) const;

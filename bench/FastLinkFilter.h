@@ -37,10 +37,11 @@ private:
 class VerdictCache
 {
 public:
-    explicit VerdictCache(qsizetype linkCount) : m_verdicts(std::size_t(linkCount), unknown) { }
+    explicit VerdictCache(qsizetype linkCount)
+        : m_verdicts(std::size_t(linkCount), unknown)
+    { }
 
-    template<typename Test>
-    bool accepts(qsizetype index, Test &&test)
+    template<typename Test> bool accepts(qsizetype index, Test &&test)
     {
         signed char &verdict = m_verdicts[std::size_t(index)];
         if (verdict == unknown) {

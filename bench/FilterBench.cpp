@@ -49,8 +49,7 @@ LinkWalk::Settings benchSettings()
 
 volatile qsizetype sink = 0;
 
-template<typename Run>
-Figures timed(int repetitions, Run run)
+template<typename Run> Figures timed(int repetitions, Run run)
 {
     QList<double> values;
     for (int i = 0; i < repetitions; ++i) {
@@ -62,8 +61,7 @@ Figures timed(int repetitions, Run run)
     return figuresOf(values);
 }
 
-template<typename Filter>
-qsizetype acceptedCount(const Filter &filter, const QStringList &list)
+template<typename Filter> qsizetype acceptedCount(const Filter &filter, const QStringList &list)
 {
     qsizetype accepted = 0;
     for (const QString &address : list) {
@@ -87,15 +85,16 @@ qsizetype drawsAsToday(const LinkWalk::LinkFilter &filter, const QStringList &li
     return accepted;
 }
 
-// The same draws, each link tested once at most.
+// The same draws without a list for each, each link tested once at most.
 qsizetype drawsWithCache(const FastLinkFilter &filter, const QStringList &links)
 {
-    LinkWalk::DrawSequence draws(int(links.size()),
-                                 [](int count) { return RandomGenerator::instance().draw(count); });
+    const LinkWalk::DrawSequence::Draw draw
+        = [](int count) { return RandomGenerator::instance().draw(count); };
+    const int count = int(links.size());
     VerdictCache verdicts(links.size());
     qsizetype accepted = 0;
-    while (draws.drawsLeft() > 0) {
-        const int index = draws.next(1).constFirst();
+    for (int left = LinkWalk::DrawSequence(count, draw).drawsLeft(); left > 0; --left) {
+        const int index = draw(count);
         if (verdicts.accepts(index, [&] { return filter.accepts(links.at(index)); })) {
             ++accepted;
         }
@@ -174,8 +173,12 @@ bool sameVerdicts()
 
 QStringList row(const QString &what, const Figures &today, const Figures &trial)
 {
-    return { what, number(today.median, 2), number(today.min, 2), number(trial.median, 2),
-             number(trial.min, 2), number(today.median / qMax(trial.median, 1e-6), 0) };
+    return { what,
+             number(today.median, 2),
+             number(today.min, 2),
+             number(trial.median, 2),
+             number(trial.min, 2),
+             number(today.median / qMax(trial.median, 1e-6), 0) };
 }
 
 } // namespace
@@ -207,13 +210,15 @@ bool run(int repetitions)
     compare(QStringLiteral("accepts: excluded by the last prefix"), lastExcluded);
 
     const auto single = [&](const QString &what, auto todayTest, auto trialTest) {
-        table.add(row(what, timed(repetitions, [&] {
-                          qsizetype hits = 0;
-                          for (const QString &address : passing) {
-                              hits += todayTest(address) ? 1 : 0;
-                          }
-                          return hits;
-                      }),
+        table.add(row(what,
+                      timed(repetitions,
+                            [&] {
+                                qsizetype hits = 0;
+                                for (const QString &address : passing) {
+                                    hits += todayTest(address) ? 1 : 0;
+                                }
+                                return hits;
+                            }),
                       timed(repetitions, [&] {
                           qsizetype hits = 0;
                           for (const QString &address : passing) {
@@ -234,6 +239,25 @@ bool run(int repetitions)
         [&](QStringView a) { return trial.schemeAllowed(a); });
 
     RandomGenerator::instance().seed(12345);
+    const LinkWalk::DrawSequence::Draw draw
+        = [](int count) { return RandomGenerator::instance().draw(count); };
+    table.add(row(QStringLiteral("  2n+1 draws alone: next(1) / draw directly"),
+                  timed(repetitions,
+                        [&] {
+                            qsizetype sum = 0;
+                            LinkWalk::DrawSequence draws(addressCount, draw);
+                            while (draws.drawsLeft() > 0) {
+                                sum += draws.next(1).constFirst();
+                            }
+                            return sum;
+                        }),
+                  timed(repetitions, [&] {
+                      qsizetype sum = 0;
+                      for (int left = 2 * addressCount + 1; left > 0; --left) {
+                          sum += draw(addressCount);
+                      }
+                      return sum;
+                  })));
     table.add(row(QStringLiteral("step draws 2n+1, wrong type (cache on trial)"),
                   timed(repetitions, [&] { return drawsAsToday(today, wrongType); }),
                   timed(repetitions, [&] { return drawsWithCache(trial, wrongType); })));
@@ -245,11 +269,12 @@ bool run(int repetitions)
     MemoEdit memo;
     memo.setText(settings.excludedPrefixes.join(QStringLiteral("\r\n")));
     table.add(row(QStringLiteral("tick: prefixes from the memo + filter built"),
-                  timed(repetitions, [&] {
-                      const LinkWalk::Settings read { site, settings.allowedTypes,
-                                                      ListEntries::all(memo.text()) };
-                      return LinkWalk::LinkFilter(read, current).excluded(u"x") ? 1 : 0;
-                  }),
+                  timed(repetitions,
+                        [&] {
+                            const LinkWalk::Settings read { site, settings.allowedTypes,
+                                                            ListEntries::all(memo.text()) };
+                            return LinkWalk::LinkFilter(read, current).excluded(u"x") ? 1 : 0;
+                        }),
                   timed(repetitions, [&] {
                       const LinkWalk::Settings read { site, settings.allowedTypes,
                                                       ListEntries::all(memo.text()) };

@@ -12,11 +12,9 @@ TracingBrowser::TracingBrowser(QWebEngineProfile *profile, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_engine);
     setFocusProxy(m_engine);
-    connect(m_engine, &BrowserControl::navigationStarted, this,
-            &BrowserControl::navigationStarted);
+    connect(m_engine, &BrowserControl::navigationStarted, this, &BrowserControl::navigationStarted);
     connect(m_engine, &BrowserControl::documentComplete, this, &BrowserControl::documentComplete);
-    connect(m_engine, &BrowserControl::statusTextChanged, this,
-            &BrowserControl::statusTextChanged);
+    connect(m_engine, &BrowserControl::statusTextChanged, this, &BrowserControl::statusTextChanged);
     connect(m_engine, &BrowserControl::progressChanged, this, &BrowserControl::progressChanged);
     m_clock.start();
 }
@@ -82,11 +80,11 @@ void TracingBrowser::readLinkCount(LinkCountHandler handler)
 void TracingBrowser::readLinks(const QList<int> &indexes, LinksHandler handler)
 {
     const qsizetype read = noteAsked(ReadKind::some, indexes.size());
-    m_engine->readLinks(indexes,
-                        [this, read, handler = std::move(handler)](std::optional<QStringList> links) {
-                            noteAnswered(read);
-                            handler(std::move(links));
-                        });
+    m_engine->readLinks(
+        indexes, [this, read, handler = std::move(handler)](std::optional<QStringList> links) {
+            noteAnswered(read);
+            handler(std::move(links));
+        });
 }
 
 void TracingBrowser::readAllLinks(LinksHandler handler)

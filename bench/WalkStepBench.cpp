@@ -5,10 +5,13 @@
 #include "BenchSupport.h"
 #include "FilterBench.h"
 #include "TracingBrowser.h"
+#include "TrialWalkStep.h"
 #include "config/ConfigUnit.h"
 #include "main/MainUnit.h"
 #include "mock/LocalHttpServer.h"
 #include "platform/ErrorReport.h"
+#include "platform/ListEntries.h"
+#include "platform/RandomGenerator.h"
 #include "platform/WalkTimer.h"
 #include "platform/WebEngineBrowser.h"
 
@@ -69,8 +72,8 @@ QByteArray pageHtml(int links, PageCase pageCase, std::mt19937 &random)
     }
     QByteArray html;
     html.reserve(qsizetype(links) * 40 + 200);
-    html += "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>"
-        + QByteArray::number(links) + " liens</title></head><body>\n";
+    html += "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + QByteArray::number(links)
+        + " liens</title></head><body>\n";
     for (int i = 0; i < links; ++i) {
         const QByteArray number = QByteArray::number(i).rightJustified(6, '0');
         QByteArray href;
@@ -187,20 +190,20 @@ public:
     }
 
     // Runs a script where the browser runs its link reads; the time it took to answer, in ns.
-    QVariant runScript(const QString &script, qint64 *nanoseconds = nullptr)
+    QVariant runScript(const QString &script, qint64 *nanoseconds = nullptr,
+                       quint32 world = QWebEngineScript::ApplicationWorld)
     {
         Wait wait;
         QVariant result;
         QElapsedTimer clock;
         clock.start();
-        engine().view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                               [&](const QVariant &value) {
-                                                   if (nanoseconds) {
-                                                       *nanoseconds = clock.nsecsElapsed();
-                                                   }
-                                                   result = value;
-                                                   wait.finish();
-                                               });
+        engine().view()->page()->runJavaScript(script, world, [&](const QVariant &value) {
+            if (nanoseconds) {
+                *nanoseconds = clock.nsecsElapsed();
+            }
+            result = value;
+            wait.finish();
+        });
         wait.run();
         return result;
     }
@@ -279,10 +282,29 @@ struct Options
     QList<int> sizes { 1000, 10000, 100000 };
     bool lastPrefixCase = true;
     bool alternatives = true;
+    bool trials = true;
 };
 
+struct Trial
+{
+    QString name;
+    TrialWalkStep::Choices choices;
+};
+
+// The trial steps, WalkStep as it is first: the same step driven by the bench, not by the form.
+const QList<Trial> &trials()
+{
+    static const QList<Trial> list {
+        { QStringLiteral("copy as is"), { false, 0, false } },
+        { QStringLiteral("fast tests"), { true, 0, false } },
+        { QStringLiteral("+ 1 trip <= 4096"), { true, 4096, false } },
+        { QStringLiteral("+ tick cache"), { true, 4096, true } },
+    };
+    return list;
+}
+
 // The four ways of reading every link tried side by side; the first is the browser's own.
-enum class FullRead { today, join, json, loopOnly };
+enum class FullRead { today, join, json, loopOnly, prefilter };
 
 const QString readScriptFrame = QStringLiteral(R"((function () {
     var type = document.contentType || '';
@@ -291,6 +313,61 @@ const QString readScriptFrame = QStringLiteral(R"((function () {
     if (!links) { return null; }
     %1
 })())");
+
+// The scope and type tests done in the page, where they give the same verdicts as LinkWalk's:
+// only links that may pass come back, with their indexes. A test the page cannot judge exactly
+// (a type or an extension with letters beyond ASCII) lets the link through.
+const QString prefilterBody = QStringLiteral(R"(
+    var scope = %1, types = %2, out = [];
+    // From the last '.' (a '\' or ':' before it ends the search) up to the first '#', '?' or
+    // '&', lower-cased; null when it has letters beyond ASCII.
+    function extensionOf(address) {
+        for (var i = address.length - 1; i >= 0; --i) {
+            var c = address.charCodeAt(i);
+            if (c === 46) {
+                var end = i + 1, ascii = true;
+                for (; end < address.length; ++end) {
+                    var d = address.charCodeAt(end);
+                    if (d === 35 || d === 63 || d === 38) { break; }
+                    ascii = ascii && d < 128;
+                }
+                return ascii ? address.substring(i, end).toLowerCase() : null;
+            }
+            if (c === 92 || c === 58) { break; }
+        }
+        return '';
+    }
+    for (var i = 0; i < links.length; ++i) {
+        var address = String(links[i].href);
+        if (scope === '' || address.indexOf(scope) < 0) { continue; }
+        if (types !== null) {
+            var extension = extensionOf(address);
+            if (extension !== null && !types.has(extension)) { continue; }
+        }
+        out.push(i, address);
+    }
+    return out;
+)");
+
+QString prefilterScript(const QString &scope, const QStringList &types)
+{
+    QJsonArray lowered;
+    bool ascii = true;
+    for (const QString &type : types) {
+        for (const QChar c : type) {
+            ascii = ascii && c.unicode() < 128;
+        }
+        lowered.append(type.toLower());
+    }
+    const QString scopeText
+        = QString::fromUtf8(QJsonDocument(QJsonArray { QString(scope).replace(u'\\', u'/') })
+                                .toJson(QJsonDocument::Compact));
+    return readScriptFrame.arg(prefilterBody.arg(
+        scopeText.mid(1, scopeText.size() - 2),
+        ascii ? QStringLiteral("new Set(%1)")
+                    .arg(QString::fromUtf8(QJsonDocument(lowered).toJson(QJsonDocument::Compact)))
+              : QStringLiteral("null")));
+}
 
 QString fullReadScript(FullRead kind)
 {
@@ -307,6 +384,8 @@ QString fullReadScript(FullRead kind)
     case FullRead::loopOnly:
         return readScriptFrame.arg(QStringLiteral("var start = performance.now();") + loop
                                    + QStringLiteral("return performance.now() - start;"));
+    case FullRead::prefilter:
+        break;
     }
     return {};
 }
@@ -337,6 +416,15 @@ qsizetype addressesOf(FullRead kind, const QVariant &value)
     }
     case FullRead::loopOnly:
         return 0;
+    case FullRead::prefilter: {
+        // Index and address by turns.
+        const QVariantList items = value.toList();
+        QStringList addresses;
+        for (qsizetype i = 1; i < items.size(); i += 2) {
+            addresses.append(items.at(i).toString());
+        }
+        return addresses.size();
+    }
     }
     return 0;
 }
@@ -354,9 +442,11 @@ public:
 
 private:
     bool prepare();
-    bool measureSteps(int links, PageCase pageCase);
+    bool measureStep(int links, PageCase pageCase);
     bool measureReads(int links);
     bool measureFullReads(int links);
+    bool measureLoops(int links);
+    bool measureTrialStep(int links, PageCase pageCase, const Trial &trial);
     void printTables() const;
     QString url(int links, PageCase pageCase) const
     {
@@ -382,6 +472,7 @@ private:
     std::map<std::pair<int, PageCase>, QList<double>> m_steps;
     std::map<std::pair<int, PageCase>, QList<StepTrace>> m_traces;
     std::map<std::pair<int, QString>, QList<double>> m_reads;
+    std::map<std::tuple<QString, int, PageCase>, QList<double>> m_trialSteps;
 };
 
 bool WalkStepBench::prepare()
@@ -411,52 +502,108 @@ bool WalkStepBench::prepare()
     return true;
 }
 
-bool WalkStepBench::measureSteps(int links, PageCase pageCase)
+bool WalkStepBench::measureStep(int links, PageCase pageCase)
 {
     TMainForm &form = m_program.form();
     TracingBrowser &browser = m_program.browser();
     const QString page = url(links, pageCase);
-    for (int repetition = 0; repetition < m_options.repetitions; ++repetition) {
-        if (!m_program.open(page, m_options.settleMs)) {
-            fail(QStringLiteral("%1 did not load").arg(page));
-            return false;
-        }
-        if (!form.Timer->isEnabled() || form.Timer->isCounting() || form.isWalkStepPending()) {
-            fail(QStringLiteral("the walk is not idle on %1").arg(page));
-            return false;
-        }
-        Wait wait;
-        qint64 navigatedNs = -1;
-        QString target;
-        const auto connection = QObject::connect(&form, &TMainForm::walkStepNavigated,
-                                                 [&](const QString &address) {
-                                                     navigatedNs = browser.elapsedNs();
-                                                     target = address;
-                                                     wait.finish();
-                                                 });
-        const int startsBefore = m_program.starts();
-        browser.startTrace();
-        form.TimerTimer();
-        const bool navigated = wait.run();
-        QObject::disconnect(connection);
-        if (!navigated) {
-            fail(QStringLiteral("no step on %1").arg(page));
-            return false;
-        }
-        const bool expected = pageCase == PageCase::half
-            ? target.startsWith(m_server.url(QStringLiteral("p/")))
-            : target == m_server.url();
-        if (!expected) {
-            fail(QStringLiteral("unexpected target %1 on %2").arg(target, page));
-            return false;
-        }
-        m_steps[{ links, pageCase }].append(ms(navigatedNs));
-        m_traces[{ links, pageCase }].append(traceOf(browser.reads(), navigatedNs));
-        // The step's own page loads before the next repetition opens ours again.
-        if (!m_program.waitForLoad(startsBefore)) {
-            fail(QStringLiteral("the step's page did not load"));
-            return false;
-        }
+    if (!m_program.open(page, m_options.settleMs)) {
+        fail(QStringLiteral("%1 did not load").arg(page));
+        return false;
+    }
+    if (!form.Timer->isEnabled() || form.Timer->isCounting() || form.isWalkStepPending()) {
+        fail(QStringLiteral("the walk is not idle on %1").arg(page));
+        return false;
+    }
+    Wait wait;
+    qint64 navigatedNs = -1;
+    QString target;
+    const auto connection
+        = QObject::connect(&form, &TMainForm::walkStepNavigated, [&](const QString &address) {
+              navigatedNs = browser.elapsedNs();
+              target = address;
+              wait.finish();
+          });
+    const int startsBefore = m_program.starts();
+    browser.startTrace();
+    form.TimerTimer();
+    const bool navigated = wait.run();
+    QObject::disconnect(connection);
+    if (!navigated) {
+        fail(QStringLiteral("no step on %1").arg(page));
+        return false;
+    }
+    const bool expected = pageCase == PageCase::half
+        ? target.startsWith(m_server.url(QStringLiteral("p/")))
+        : target == m_server.url();
+    if (!expected) {
+        fail(QStringLiteral("unexpected target %1 on %2").arg(target, page));
+        return false;
+    }
+    m_steps[{ links, pageCase }].append(ms(navigatedNs));
+    m_traces[{ links, pageCase }].append(traceOf(browser.reads(), navigatedNs));
+    // The step's own page loads before the next repetition opens ours again.
+    if (!m_program.waitForLoad(startsBefore)) {
+        fail(QStringLiteral("the step's page did not load"));
+        return false;
+    }
+    return true;
+}
+
+bool WalkStepBench::measureTrialStep(int links, PageCase pageCase, const Trial &trial)
+{
+    TMainForm &form = m_program.form();
+    TConfigForm &config = m_program.config();
+    TracingBrowser &browser = m_program.browser();
+    const QString page = url(links, pageCase);
+    if (!m_program.open(page, m_options.settleMs)) {
+        fail(QStringLiteral("%1 did not load").arg(page));
+        return false;
+    }
+    Wait wait;
+    qint64 navigatedNs = -1;
+    QString target;
+    const int startsBefore = m_program.starts();
+    QElapsedTimer clock;
+    // What TMainForm::TimerTimer does, with the trial step in place of WalkStep.
+    const auto makeStep = [&] {
+        LinkWalk::Settings settings { config.baseUrlText(), ListEntries::all(config.typesText()),
+                                      ListEntries::all(config.excludedText()) };
+        return new TrialWalkStep(
+            &m_program.engine(), std::move(settings), browser.locationUrl(),
+            [](int count) { return RandomGenerator::instance().draw(count); }, trial.choices,
+            &form);
+    };
+    TrialWalkStep *step = nullptr;
+    if (trial.choices.builtBeforeTick) {
+        step = makeStep();
+        clock.start();
+    } else {
+        clock.start();
+        step = makeStep();
+    }
+    step->start([&, step](const QString &address) {
+        step->deleteLater();
+        browser.navigate(address);
+        navigatedNs = clock.nsecsElapsed();
+        target = address;
+        wait.finish();
+    });
+    if (!wait.run()) {
+        fail(QStringLiteral("no trial step on %1").arg(page));
+        return false;
+    }
+    const bool expected = pageCase == PageCase::half
+        ? target.startsWith(m_server.url(QStringLiteral("p/")))
+        : target == m_server.url();
+    if (!expected) {
+        fail(QStringLiteral("unexpected trial target %1 on %2").arg(target, page));
+        return false;
+    }
+    m_trialSteps[{ trial.name, links, pageCase }].append(ms(navigatedNs));
+    if (!m_program.waitForLoad(startsBefore)) {
+        fail(QStringLiteral("the trial step's page did not load"));
+        return false;
     }
     return true;
 }
@@ -503,26 +650,34 @@ bool WalkStepBench::measureReads(int links)
             });
         };
     };
-    for (int repetition = 0; repetition < m_options.repetitions; ++repetition) {
-        if (!m_program.open(page, m_options.settleMs)) {
-            return false;
-        }
-        if (timeRead(QStringLiteral("all cold"), readAll) != links
-            || timeRead(QStringLiteral("count warm"), readCount) != links
-            || timeRead(QStringLiteral("all warm"), readAll) != links) {
-            fail(QStringLiteral("reading all links of %1 failed").arg(page));
-            return false;
-        }
-        if (!m_program.open(page, m_options.settleMs)) {
-            return false;
-        }
-        if (timeRead(QStringLiteral("count cold"), readCount) != links
-            || timeRead(QStringLiteral("32 links"), readSome(32)) != 32
-            || timeRead(QStringLiteral("256 links"), readSome(256)) != 256
-            || timeRead(QStringLiteral("2048 links"), readSome(2048)) != 2048) {
-            fail(QStringLiteral("reading some links of %1 failed").arg(page));
-            return false;
-        }
+    if (!m_program.open(page, m_options.settleMs)) {
+        return false;
+    }
+    if (timeRead(QStringLiteral("all cold"), readAll) != links
+        || timeRead(QStringLiteral("count warm"), readCount) != links
+        || timeRead(QStringLiteral("all warm"), readAll) != links) {
+        fail(QStringLiteral("reading all links of %1 failed").arg(page));
+        return false;
+    }
+    if (!m_program.open(page, m_options.settleMs)) {
+        return false;
+    }
+    if (timeRead(QStringLiteral("count cold"), readCount) != links
+        || timeRead(QStringLiteral("32 links"), readSome(32)) != 32
+        || timeRead(QStringLiteral("256 links"), readSome(256)) != 256
+        || timeRead(QStringLiteral("2048 links"), readSome(2048)) != 2048) {
+        fail(QStringLiteral("reading some links of %1 failed").arg(page));
+        return false;
+    }
+    // What the call that ends every step costs by itself: asking the engine for another page.
+    const int startsBefore = m_program.starts();
+    QElapsedTimer clock;
+    clock.start();
+    m_program.browser().navigate(m_server.url(QStringLiteral("p/000000.htm")));
+    m_reads[{ links, QStringLiteral("navigate") }].append(ms(clock.nsecsElapsed()));
+    if (!m_program.waitForLoad(startsBefore)) {
+        fail(QStringLiteral("the page after the reads did not load"));
+        return false;
     }
     return true;
 }
@@ -536,27 +691,103 @@ bool WalkStepBench::measureFullReads(int links)
         { FullRead::json, QStringLiteral("alt json") },
         { FullRead::loopOnly, QStringLiteral("alt loop") },
     };
-    for (int repetition = 0; repetition < m_options.repetitions; ++repetition) {
-        for (const auto &[kind, name] : kinds) {
-            if (!m_program.open(page, m_options.settleMs)) {
-                return false;
-            }
-            qint64 took = 0;
-            QElapsedTimer clock;
-            clock.start();
-            const QVariant value = m_program.runScript(fullReadScript(kind), &took);
-            const qsizetype count = addressesOf(kind, value);
-            const qint64 withConversion = clock.nsecsElapsed();
-            if (kind == FullRead::loopOnly) {
-                m_reads[{ links, name }].append(value.toDouble());
-                m_reads[{ links, name + QStringLiteral(" rt") }].append(ms(took));
-            } else if (count != links) {
-                fail(QStringLiteral("%1 read %2 links of %3").arg(name).arg(count).arg(links));
-                return false;
-            } else {
-                m_reads[{ links, name }].append(ms(withConversion));
-            }
+    for (const auto &[kind, name] : kinds) {
+        if (!m_program.open(page, m_options.settleMs)) {
+            return false;
         }
+        qint64 took = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const QVariant value = m_program.runScript(fullReadScript(kind), &took);
+        const qsizetype count = addressesOf(kind, value);
+        const qint64 withConversion = clock.nsecsElapsed();
+        if (kind == FullRead::loopOnly) {
+            m_reads[{ links, name }].append(value.toDouble());
+            m_reads[{ links, name + QStringLiteral(" rt") }].append(ms(took));
+        } else if (count != links) {
+            fail(QStringLiteral("%1 read %2 links of %3").arg(name).arg(count).arg(links));
+            return false;
+        } else {
+            m_reads[{ links, name }].append(ms(withConversion));
+        }
+    }
+    // The tests done in the page, on a page where half the links pass and on one where none do.
+    const QString script = prefilterScript(m_program.config().baseUrlText(),
+                                           ListEntries::all(m_program.config().typesText()));
+    for (const PageCase pageCase : { PageCase::half, PageCase::none }) {
+        if (!m_program.open(url(links, pageCase), m_options.settleMs)) {
+            return false;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const qsizetype count = addressesOf(FullRead::prefilter, m_program.runScript(script));
+        const qint64 took = clock.nsecsElapsed();
+        if (count != (pageCase == PageCase::half ? links / 2 : 0)) {
+            fail(QStringLiteral("the page-side tests kept %1 links of %2").arg(count).arg(links));
+            return false;
+        }
+        m_reads[{ links, QStringLiteral("alt prefilter ") + caseName(pageCase) }].append(ms(took));
+    }
+    return true;
+}
+
+struct LoopVariant
+{
+    QString name;
+    QString body;
+    quint32 world = QWebEngineScript::ApplicationWorld;
+};
+
+// Ways of walking the links inside the page, timed there; each leaves `out` with one entry a link.
+const QList<LoopVariant> &loopVariants()
+{
+    static const QList<LoopVariant> variants {
+        { QStringLiteral("links[i].href (today)"),
+          QStringLiteral(
+              "var out = new Array(links.length);"
+              "for (var i = 0; i < out.length; ++i) { out[i] = String(links[i].href); }") },
+        { QStringLiteral("same, main world"),
+          QStringLiteral(
+              "var out = new Array(links.length);"
+              "for (var i = 0; i < out.length; ++i) { out[i] = String(links[i].href); }"),
+          QWebEngineScript::MainWorld },
+        { QStringLiteral("links[i] only"),
+          QStringLiteral("var out = new Array(links.length);"
+                         "for (var i = 0; i < out.length; ++i) { out[i] = links[i]; }") },
+        { QStringLiteral("getAttribute('href')"),
+          QStringLiteral("var out = new Array(links.length);"
+                         "for (var i = 0; i < out.length; ++i) {"
+                         "  out[i] = links[i].getAttribute('href'); }") },
+        { QStringLiteral("Array.from(links, href)"),
+          QStringLiteral("var out = Array.from(links, function (a) { return a.href; });") },
+        { QStringLiteral("for of + push"),
+          QStringLiteral("var out = []; for (var a of links) { out.push(a.href); }") },
+        { QStringLiteral("querySelectorAll"),
+          QStringLiteral("var all = document.querySelectorAll('a[href],area[href]');"
+                         "var out = new Array(all.length);"
+                         "for (var i = 0; i < out.length; ++i) { out[i] = all[i].href; }") },
+    };
+    return variants;
+}
+
+bool WalkStepBench::measureLoops(int links)
+{
+    const QString page = url(links, PageCase::half);
+    for (const LoopVariant &variant : loopVariants()) {
+        if (!m_program.open(page, m_options.settleMs)) {
+            return false;
+        }
+        const QVariant value = m_program.runScript(
+            readScriptFrame.arg(QStringLiteral("var start = performance.now();") + variant.body
+                                + QStringLiteral("var took = performance.now() - start;"
+                                                 "return out.length === links.length"
+                                                 " ? took : -1;")),
+            nullptr, variant.world);
+        if (value.toDouble() < 0) {
+            fail(QStringLiteral("%1 missed links").arg(variant.name));
+            return false;
+        }
+        m_reads[{ links, QStringLiteral("loop ") + variant.name }].append(value.toDouble());
     }
     return true;
 }
@@ -566,18 +797,28 @@ bool WalkStepBench::run()
     if (!prepare()) {
         return false;
     }
+    // Every measurement once per round, so that a slow spell of the machine spreads over all.
     for (const int links : m_options.sizes) {
         QTextStream(stderr) << "measuring " << links << " links...\n";
-        for (const PageCase pageCase : cases()) {
-            if (!measureSteps(links, pageCase)) {
+        for (int round = 0; round < m_options.repetitions; ++round) {
+            for (const PageCase pageCase : cases()) {
+                if (!measureStep(links, pageCase)) {
+                    return false;
+                }
+            }
+            if (!measureReads(links)) {
                 return false;
             }
-        }
-        if (!measureReads(links)) {
-            return false;
-        }
-        if (m_options.alternatives && !measureFullReads(links)) {
-            return false;
+            for (const Trial &trial : m_options.trials ? trials() : QList<Trial> {}) {
+                for (const PageCase pageCase : cases()) {
+                    if (!measureTrialStep(links, pageCase, trial)) {
+                        return false;
+                    }
+                }
+            }
+            if (m_options.alternatives && (!measureFullReads(links) || !measureLoops(links))) {
+                return false;
+            }
         }
     }
     printTables();
@@ -585,6 +826,16 @@ bool WalkStepBench::run()
         QTextStream(stderr) << "error reported: " << error << "\n";
     }
     return m_program.errors.isEmpty();
+}
+
+// The median of the ratios taken round by round: each step over the full read of its own round.
+double pairedRatio(const QList<double> &steps, const QList<double> &readAlls)
+{
+    QList<double> ratios;
+    for (qsizetype i = 0; i < qMin(steps.size(), readAlls.size()); ++i) {
+        ratios.append(steps.at(i) / readAlls.at(i));
+    }
+    return figuresOf(ratios).median;
 }
 
 void WalkStepBench::printTables() const
@@ -596,7 +847,8 @@ void WalkStepBench::printTables() const
 
     Table steps({ QStringLiteral("links"), QStringLiteral("case"), QStringLiteral("median ms"),
                   QStringLiteral("min ms"), QStringLiteral("read-all median ms"),
-                  QStringLiteral("ratio"), QStringLiteral("target"), QStringLiteral("met") });
+                  QStringLiteral("ratio"), QStringLiteral("paired ratio"), QStringLiteral("target"),
+                  QStringLiteral("met") });
     for (const int links : m_options.sizes) {
         const Figures readAll = readFigures(links, QStringLiteral("all cold"));
         for (const PageCase pageCase : cases()) {
@@ -613,12 +865,17 @@ void WalkStepBench::printTables() const
                 met = ratio <= 1.2 ? QStringLiteral("yes") : QStringLiteral("NO");
             }
             steps.add({ QString::number(links), caseName(pageCase), number(step.median),
-                        number(step.min), number(readAll.median), number(ratio, 2), target,
-                        met });
+                        number(step.min), number(readAll.median), number(ratio, 2),
+                        number(pairedRatio(m_steps.at({ links, pageCase }),
+                                           m_reads.at({ links, QStringLiteral("all cold") })),
+                               2),
+                        target, met });
         }
     }
     steps.print(QStringLiteral("Walk step, tick to navigation (%1 runs each; read-all = "
-                               "readAllLinks on a freshly loaded page)")
+                               "readAllLinks on a freshly loaded page; ratio = step median / "
+                               "read-all median; paired ratio = median of the ratios round by "
+                               "round)")
                     .arg(m_options.repetitions));
 
     Table traces({ QStringLiteral("links"), QStringLiteral("case"), QStringLiteral("total"),
@@ -660,19 +917,50 @@ void WalkStepBench::printTables() const
                   QStringLiteral("count warm"), QStringLiteral("32 links"),
                   QStringLiteral("256 links"), QStringLiteral("2048 links"),
                   QStringLiteral("all cold"), QStringLiteral("all cold min"),
-                  QStringLiteral("all warm") });
+                  QStringLiteral("all warm"), QStringLiteral("navigate call") });
     for (const int links : m_options.sizes) {
         QStringList row { QString::number(links) };
-        for (const QString &what :
-             { QStringLiteral("count cold"), QStringLiteral("count warm"),
-               QStringLiteral("32 links"), QStringLiteral("256 links"),
-               QStringLiteral("2048 links"), QStringLiteral("all cold") }) {
+        for (const QString &what : { QStringLiteral("count cold"), QStringLiteral("count warm"),
+                                     QStringLiteral("32 links"), QStringLiteral("256 links"),
+                                     QStringLiteral("2048 links"), QStringLiteral("all cold") }) {
             row.append(number(readFigures(links, what).median));
         }
         row.append(number(readFigures(links, QStringLiteral("all cold")).min));
         row.append(number(readFigures(links, QStringLiteral("all warm")).median));
+        row.append(number(readFigures(links, QStringLiteral("navigate")).median, 2));
         reads.add(row);
     }
+    if (m_options.trials) {
+        QStringList header { QStringLiteral("links"), QStringLiteral("case"),
+                             QStringLiteral("TimerTimer today") };
+        for (const Trial &trial : trials()) {
+            header.append(trial.name);
+        }
+        header.append(QStringLiteral("last ratio"));
+        header.append(QStringLiteral("last paired"));
+        Table trialTable(header);
+        for (const int links : m_options.sizes) {
+            const Figures readAll = readFigures(links, QStringLiteral("all cold"));
+            for (const PageCase pageCase : cases()) {
+                QStringList row { QString::number(links), caseName(pageCase),
+                                  number(figuresOf(m_steps.at({ links, pageCase })).median) };
+                double last = 0;
+                for (const Trial &trial : trials()) {
+                    last = figuresOf(m_trialSteps.at({ trial.name, links, pageCase })).median;
+                    row.append(number(last));
+                }
+                row.append(number(last / readAll.median, 2));
+                row.append(number(
+                    pairedRatio(m_trialSteps.at({ trials().constLast().name, links, pageCase }),
+                                m_reads.at({ links, QStringLiteral("all cold") })),
+                    2));
+                trialTable.add(row);
+            }
+        }
+        trialTable.print(QStringLiteral("Trial steps (bench/TrialWalkStep), tick to navigation, "
+                                        "medians in ms; last ratio = last trial / read-all"));
+    }
+
     reads.print(QStringLiteral("WebEngineBrowser reads alone (medians in ms; cold = first read "
                                "after the page loaded, warm = the engine has walked the links "
                                "once already)"));
@@ -680,26 +968,54 @@ void WalkStepBench::printTables() const
     if (!m_options.alternatives) {
         return;
     }
-    Table fullReads({ QStringLiteral("links"), QStringLiteral("array today"),
-                      QStringLiteral("one string join"), QStringLiteral("one string JSON"),
-                      QStringLiteral("JS loop alone (in page)"),
-                      QStringLiteral("JS loop round trip") });
+    Table fullReads(
+        { QStringLiteral("links"), QStringLiteral("array today"), QStringLiteral("one string join"),
+          QStringLiteral("one string JSON"), QStringLiteral("JS loop alone (in page)"),
+          QStringLiteral("JS loop round trip"), QStringLiteral("tests in page, half pass"),
+          QStringLiteral("tests in page, none pass") });
     for (const int links : m_options.sizes) {
-        fullReads.add({ QString::number(links),
-                        number(readFigures(links, QStringLiteral("alt array")).median),
-                        number(readFigures(links, QStringLiteral("alt join")).median),
-                        number(readFigures(links, QStringLiteral("alt json")).median),
-                        number(readFigures(links, QStringLiteral("alt loop")).median),
-                        number(readFigures(links, QStringLiteral("alt loop rt")).median) });
+        fullReads.add(
+            { QString::number(links),
+              number(readFigures(links, QStringLiteral("alt array")).median),
+              number(readFigures(links, QStringLiteral("alt join")).median),
+              number(readFigures(links, QStringLiteral("alt json")).median),
+              number(readFigures(links, QStringLiteral("alt loop")).median),
+              number(readFigures(links, QStringLiteral("alt loop rt")).median),
+              number(readFigures(links, QStringLiteral("alt prefilter ") + caseName(PageCase::half))
+                         .median),
+              number(readFigures(links, QStringLiteral("alt prefilter ") + caseName(PageCase::none))
+                         .median) });
     }
     fullReads.print(QStringLiteral("Reading every link, cold, ways compared (medians in ms, "
                                    "answer turned into a QStringList included)"));
+
+    QStringList loopHeader { QStringLiteral("links") };
+    for (const LoopVariant &variant : loopVariants()) {
+        loopHeader.append(variant.name);
+    }
+    Table loops(loopHeader);
+    for (const int links : m_options.sizes) {
+        QStringList row { QString::number(links) };
+        for (const LoopVariant &variant : loopVariants()) {
+            row.append(number(readFigures(links, QStringLiteral("loop ") + variant.name).median));
+        }
+        loops.add(row);
+    }
+    loops.print(QStringLiteral("The loop over the links alone, cold, timed inside the page "
+                               "(medians in ms)"));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The offscreen platform says so for every window shown: nothing the bench needs to know.
+    static const QtMessageHandler previousHandler = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (!message.contains(QStringLiteral("propagateSizeHints"))) {
+                previousHandler(type, context, message);
+            }
+        });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -724,10 +1040,12 @@ int main(int argc, char *argv[])
                                     QStringLiteral("ms"), QStringLiteral("500"));
     const QCommandLineOption twoCases(QStringLiteral("two-cases"),
                                       QStringLiteral("Leave out the all-excluded pages."));
+    const QCommandLineOption noTrials(QStringLiteral("no-trials"),
+                                      QStringLiteral("Leave out the trial steps."));
     const QCommandLineOption noAlternatives(
         QStringLiteral("no-alternatives"),
         QStringLiteral("Leave out the comparison of ways to read every link."));
-    parser.addOptions({ pure, repetitions, sizes, settle, twoCases, noAlternatives });
+    parser.addOptions({ pure, repetitions, sizes, settle, twoCases, noAlternatives, noTrials });
     parser.process(application);
 
     Options options;
@@ -741,11 +1059,11 @@ int main(int argc, char *argv[])
     }
     options.lastPrefixCase = !parser.isSet(twoCases);
     options.alternatives = !parser.isSet(noAlternatives);
+    options.trials = !parser.isSet(noTrials);
 
     QTextStream(stdout) << "Machine: " << QSysInfo::prettyProductName() << ", "
-                        << QSysInfo::currentCpuArchitecture() << ", "
-                        << QThread::idealThreadCount() << " logical cores, Qt " << qVersion()
-                        << "\n";
+                        << QSysInfo::currentCpuArchitecture() << ", " << QThread::idealThreadCount()
+                        << " logical cores, Qt " << qVersion() << "\n";
     if (parser.isSet(pure)) {
         return FilterBench::run(options.repetitions) ? 0 : 1;
     }
