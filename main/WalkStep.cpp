@@ -30,6 +30,7 @@ void WalkStep::handleCount(std::optional<int> count)
         return;
     }
     m_linkCount = *count;
+    m_verdicts.assign(std::size_t(m_linkCount), unknownVerdict);
     m_draws.emplace(m_linkCount, m_draw);
     drawBatch(firstBatch);
 }
@@ -84,7 +85,7 @@ void WalkStep::testBatch(const QList<int> &indexes, int size)
 {
     for (const int index : indexes) {
         const QString &candidate = m_known[index];
-        if (m_filter.accepts(candidate)) {
+        if (accepts(index, candidate)) {
             finish(candidate);
             return;
         }
@@ -100,7 +101,7 @@ void WalkStep::testAll(const QStringList &links, const QList<int> &pending)
         if (index >= links.size()) {
             return m_settings.baseUrl;
         }
-        if (m_filter.accepts(links.at(index))) {
+        if (accepts(index, links.at(index))) {
             return links.at(index);
         }
         return std::nullopt;
@@ -118,6 +119,16 @@ void WalkStep::testAll(const QStringList &links, const QList<int> &pending)
         }
     }
     finish(m_settings.baseUrl);
+}
+
+bool WalkStep::accepts(int index, const QString &address)
+{
+    // A page of n links gets up to 2n + 1 draws: most links come up more than once.
+    signed char &verdict = m_verdicts[std::size_t(index)];
+    if (verdict == unknownVerdict) {
+        verdict = m_filter.accepts(address) ? 1 : 0;
+    }
+    return verdict == 1;
 }
 
 void WalkStep::finish(const QString &target)

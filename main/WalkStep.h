@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <vector>
 
 class BrowserControl;
 
@@ -34,6 +35,8 @@ private:
     void drawBatch(int size);
     void testBatch(const QList<int> &indexes, int size);
     void testAll(const QStringList &links, const QList<int> &pending);
+    // The tests of the link at index, each link tested once per step.
+    bool accepts(int index, const QString &address);
     void finish(const QString &target);
 
     QPointer<BrowserControl> m_browser;
@@ -43,5 +46,7 @@ private:
     std::optional<LinkWalk::DrawSequence> m_draws;
     int m_linkCount = 0;
     QHash<int, QString> m_known;
+    static constexpr signed char unknownVerdict = -1;
+    std::vector<signed char> m_verdicts;
     Finished m_finished;
 };
