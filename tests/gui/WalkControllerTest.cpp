@@ -27,6 +27,18 @@ protected:
     TMainForm &form() { return program.mainForm(); }
     WalkTimer &timer() { return *program.mainForm().Timer; }
 
+    // Starts the walk on a page with one passing link and waits for its first tick: the step is
+    // then reading the page's links.
+    void tickOnAPageWithALink()
+    {
+        show();
+        browser->links = QStringList { "http://site.fr/b.htm" };
+        browser->completeDocument();
+        browser->completeDocument();
+        QSignalSpy ticks(&timer(), &WalkTimer::timeout);
+        ASSERT_TRUE(ticks.wait(5000));
+    }
+
     FakeBrowser *browser = new FakeBrowser;
     ProgramHarness program { browser };
 };
@@ -169,12 +181,7 @@ TEST_F(WalkControllerTest, UnreadableLinksLeadToTheBaseUrlAsTyped)
 
 TEST_F(WalkControllerTest, AStepOvertakenByANavigationIsDropped)
 {
-    show();
-    browser->links = QStringList { "http://site.fr/b.htm" };
-    browser->completeDocument();
-    browser->completeDocument();
-    QSignalSpy ticks(&timer(), &WalkTimer::timeout);
-    ASSERT_TRUE(ticks.wait(5000));
+    ASSERT_NO_FATAL_FAILURE(tickOnAPageWithALink());
     // The links are still being read when the user follows a link.
     ASSERT_TRUE(form().isWalkStepPending());
     browser->startNavigation();
@@ -186,12 +193,7 @@ TEST_F(WalkControllerTest, AStepOvertakenByANavigationIsDropped)
 
 TEST_F(WalkControllerTest, AStepGivesWayToACommandThatNavigates)
 {
-    show();
-    browser->links = QStringList { "http://site.fr/b.htm" };
-    browser->completeDocument();
-    browser->completeDocument();
-    QSignalSpy ticks(&timer(), &WalkTimer::timeout);
-    ASSERT_TRUE(ticks.wait(5000));
+    ASSERT_NO_FATAL_FAILURE(tickOnAPageWithALink());
     ASSERT_TRUE(form().isWalkStepPending());
     // The engine reports the start of the command's navigation only later.
     browser->startOnNavigate = false;
@@ -212,12 +214,7 @@ TEST_F(WalkControllerTest, ALongStatusTextDoesNotWidenTheWindow)
 
 TEST_F(WalkControllerTest, AStepOfAStoppedWalkIsDropped)
 {
-    show();
-    browser->links = QStringList { "http://site.fr/b.htm" };
-    browser->completeDocument();
-    browser->completeDocument();
-    QSignalSpy ticks(&timer(), &WalkTimer::timeout);
-    ASSERT_TRUE(ticks.wait(5000));
+    ASSERT_NO_FATAL_FAILURE(tickOnAPageWithALink());
     timer().setEnabled(false);
     const auto navigations = browser->navigations.size();
     QTest::qWait(200);
