@@ -1,5 +1,7 @@
 #include "LinkWalk.h"
 
+#include <algorithm>
+
 namespace LinkWalk {
 
 QString lowerAscii(QStringView text)
@@ -110,6 +112,7 @@ LinkFilter::LinkFilter(const Settings &settings, const QString &currentUrl)
             m_excludedPrefixes.append(prefix);
         }
     }
+    std::sort(m_excludedPrefixes.begin(), m_excludedPrefixes.end());
 }
 
 bool LinkFilter::typeAllowed(QStringView address) const
@@ -128,12 +131,29 @@ bool LinkFilter::inScope(QStringView address) const
     return contains(address, m_scope);
 }
 
+// The prefixes are sorted, so a lookup costs a few binary searches instead of one comparison per
+// prefix. Any prefix q of the key lies between the greatest prefix p <= key and the key, so q is
+// also a prefix of p: when p itself does not match, the search goes on with the part of the key
+// that p shares, which is shorter each time.
 bool LinkFilter::excluded(QStringView address) const
 {
-    for (const QString &prefix : m_excludedPrefixes) {
-        if (startsWith(address, prefix)) {
+    QStringView key = address;
+    while (!key.isEmpty()) {
+        const auto above = std::upper_bound(
+            m_excludedPrefixes.cbegin(), m_excludedPrefixes.cend(), key,
+            [](QStringView text, const QString &prefix) { return text < QStringView(prefix); });
+        if (above == m_excludedPrefixes.cbegin()) {
+            return false;
+        }
+        const QString &below = *std::prev(above);
+        if (key.startsWith(below)) {
             return true;
         }
+        qsizetype shared = 0;
+        while (shared < below.size() && shared < key.size() && below[shared] == key[shared]) {
+            ++shared;
+        }
+        key = key.left(shared);
     }
     return false;
 }

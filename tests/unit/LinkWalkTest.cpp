@@ -150,6 +150,39 @@ INSTANTIATE_TEST_SUITE_P(
         Candidate { "script link", defaults("http://site.fr/"), here,
                     "javascript:go('http://site.fr/a.htm')", false }));
 
+TEST(LinkFilterExclusion, AgreesWithTryingEveryPrefix)
+{
+    // Prefixes and addresses over a small alphabet, so that prefixes of prefixes, equal texts and
+    // near misses all come up.
+    std::mt19937 engine(11);
+    const auto randomText = [&](int maxLength) {
+        QString text;
+        const int length = std::uniform_int_distribution<int>(0, maxLength)(engine);
+        for (int i = 0; i < length; ++i) {
+            text += QChar(u'a' + std::uniform_int_distribution<int>(0, 2)(engine));
+        }
+        return text;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Settings settings { "a", { "" }, {} };
+        const int prefixes = std::uniform_int_distribution<int>(0, 12)(engine);
+        for (int i = 0; i < prefixes; ++i) {
+            settings.excludedPrefixes.append(randomText(5));
+        }
+        const LinkFilter filter(settings, QString());
+        for (int i = 0; i < 20; ++i) {
+            const QString address = randomText(7);
+            bool expected = false;
+            for (const QString &entry : settings.excludedPrefixes) {
+                expected = expected || startsWith(address, trimControl(entry));
+            }
+            EXPECT_EQ(filter.excluded(address), expected)
+                << address.toStdString() << " / "
+                << settings.excludedPrefixes.join(',').toStdString();
+        }
+    }
+}
+
 TEST(BaseUrlScheme, NamesTheSchemeOfWhatTheWalkRunsOn)
 {
     EXPECT_EQ(baseUrlScheme(u"http://site.fr/"), "http");
