@@ -12,6 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -79,6 +80,10 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent, QWebEngineProfile *profile)
 {
     m_page = profile ? new UnattendedPage(profile, m_view) : new UnattendedPage(m_view);
     m_view->setPage(m_page);
+    // Local pages are the user's own (the welcome page): like any browser's local file, they may
+    // show web pictures and open the site by themselves. Web pages still cannot send the walk to a
+    // local file; the walk step refuses such links.
+    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
