@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The processes a walker runs, read from /proc: the walker and all its descendants (the engine's
+// zygotes, renderers, GPU and utility processes).
+namespace ProcessTree {
+
+struct Process
+{
+    qint64 pid = 0;
+    // "walker" for the root, "zygote child" for what the zygote forks (the renderers), else the
+    // engine's --type (zygote, gpu-process, utility).
+    QString kind;
+    qint64 rssBytes = 0;
+    // Proportional set size: pages shared between the processes are split among them, so the sum
+    // over the tree counts each page once.
+    qint64 pssBytes = 0;
+    // utime + stime + cutime + cstime: a child that has exited and been reaped keeps counting in
+    // its parent.
+    qint64 cpuTicks = 0;
+};
+
+struct Sample
+{
+    qint64 rssBytes = 0;
+    qint64 pssBytes = 0;
+    double cpuSeconds = 0;
+    QList<Process> processes;
+};
+
+// The root and its descendants, root first.
+QList<qint64> members(qint64 rootPid);
+Sample sample(qint64 rootPid);
+
+} // namespace ProcessTree
