@@ -2,10 +2,10 @@
 
 #include "BenchSupport.h"
 #include "FastLinkFilter.h"
+#include "core/ListEntries.h"
+#include "core/RandomGenerator.h"
 #include "main/LinkWalk.h"
-#include "platform/ListEntries.h"
-#include "platform/MemoEdit.h"
-#include "platform/RandomGenerator.h"
+#include "widgets/MemoEdit.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>

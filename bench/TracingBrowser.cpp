@@ -1,6 +1,6 @@
 #include "TracingBrowser.h"
 
-#include "platform/WebEngineBrowser.h"
+#include "browser/WebEngineBrowser.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BrowserControl.h"
+#include "browser/BrowserControl.h"
 
 #include <QElapsedTimer>
 #include <QList>

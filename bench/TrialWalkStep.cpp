@@ -1,6 +1,6 @@
 #include "TrialWalkStep.h"
 
-#include "platform/WebEngineBrowser.h"
+#include "browser/WebEngineBrowser.h"
 
 #include <QSet>
 #include <QTimer>

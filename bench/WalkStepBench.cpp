@@ -6,14 +6,14 @@
 #include "FilterBench.h"
 #include "TracingBrowser.h"
 #include "TrialWalkStep.h"
+#include "browser/WebEngineBrowser.h"
 #include "config/ConfigUnit.h"
+#include "core/ErrorReport.h"
+#include "core/ListEntries.h"
+#include "core/RandomGenerator.h"
+#include "core/WalkTimer.h"
 #include "main/MainUnit.h"
-#include "mock/LocalHttpServer.h"
-#include "platform/ErrorReport.h"
-#include "platform/ListEntries.h"
-#include "platform/RandomGenerator.h"
-#include "platform/WalkTimer.h"
-#include "platform/WebEngineBrowser.h"
+#include "support/LocalHttpServer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -303,7 +303,7 @@ const QList<Trial> &trials()
     return list;
 }
 
-// The four ways of reading every link tried side by side; the first is the browser's own.
+// The ways of reading every link tried side by side; the first is the browser's own.
 enum class FullRead { today, join, json, loopOnly, prefilter };
 
 const QString readScriptFrame = QStringLiteral(R"((function () {

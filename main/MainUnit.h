@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ErrorReport.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -23,13 +25,13 @@ class TMainForm : public QMainWindow
     Q_OBJECT
 
 public:
-    // With no browser, the real web engine is used. The program directory holds the welcome page
-    // and the settings files; by default it is the executable's directory.
-    explicit TMainForm(BrowserControl *browser = nullptr, QWidget *parent = nullptr);
+    // The window takes the browser over. The program directory holds the welcome page and the
+    // settings files; by default it is the executable's directory.
+    explicit TMainForm(BrowserControl *browser, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    void setConfigForm(TConfigForm *configForm) { m_configForm = configForm; }
-    TConfigForm *configForm() const { return m_configForm; }
+    void setConfigForm(TConfigForm *configForm);
+    TConfigForm *configForm() const;
     void setProgramDirectory(const QString &directory) { m_programDirectory = directory; }
     QString programDirectory() const { return m_programDirectory; }
     QString welcomePagePath() const;
@@ -109,6 +111,13 @@ private:
     // that has started, or a command that asked for one.
     void cancelWalkStep();
     void navigateToStepTarget(const QString &target);
+    // A slot that runs handler under the error guard, as every event handler runs.
+    template<typename... Args> auto guarded(void (TMainForm::*handler)(Args...))
+    {
+        return [this, handler](Args... args) {
+            ErrorReport::guarded([&] { (this->*handler)(args...); });
+        };
+    }
 
     bool WelcomeLoading = false;
     PictureList *GrayImageList = nullptr;

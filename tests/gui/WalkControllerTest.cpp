@@ -1,6 +1,6 @@
-#include "mock/FakeBrowser.h"
-#include "mock/ProgramHarness.h"
-#include "platform/WalkTimer.h"
+#include "core/WalkTimer.h"
+#include "support/FakeBrowser.h"
+#include "support/ProgramHarness.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "platform/SettingsFiles.h"
+#include "settings/SettingsFiles.h"
 
-#include "platform/Defaults.h"
-#include "platform/OperationError.h"
-#include "platform/SettingsFields.h"
+#include "core/Defaults.h"
+#include "core/OperationError.h"
+#include "settings/SettingsFields.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(SettingsFilesTest, capacityMatchesTheMemo)
 {
-    EXPECT_EQ(SettingsFiles::memoCapacity, 16 * 1024 * 1024);
+    EXPECT_EQ(MemoCapacity::characters, 16 * 1024 * 1024);
 }
 
 TEST_F(SettingsFilesTest, firstRunKeepsListsAndGivesDefaults)
@@ -323,7 +323,7 @@ TEST_F(SettingsFilesTest, oversizeListStopsTheLoadThere)
 
 TEST_F(SettingsFilesTest, capacityCountsCharactersOfTheText)
 {
-    const qsizetype capacity = SettingsFiles::memoCapacity;
+    const qsizetype capacity = MemoCapacity::characters;
     // One byte more than the capacity, yet exactly the capacity in characters.
     writeBytes(typ, QByteArray(capacity - 1, 'a') + "\xC3\xA9");
     FakeFields atCapacity;

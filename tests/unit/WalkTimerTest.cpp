@@ -1,4 +1,4 @@
-#include "platform/WalkTimer.h"
+#include "core/WalkTimer.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
