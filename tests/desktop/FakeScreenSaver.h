@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <ostream>
 
 // Stands in for the desktop's screen-saver service on a private bus. It records every Inhibit and
 // UnInhibit call with the object path it came to, hands out cookies counting up from 1, and, when
@@ -30,6 +31,10 @@ public:
         QString path;
         uint cookie = 0;
         bool operator==(const UnInhibitCall &) const = default;
+        friend void PrintTo(const UnInhibitCall &call, std::ostream *out)
+        {
+            *out << "UnInhibit(" << call.cookie << ") at " << call.path.toStdString();
+        }
     };
 
     // Takes the service name on bus and exports itself at each of paths.
