@@ -1,6 +1,8 @@
 #include "browser/WebEngineBrowser.h"
 #include "config/ConfigUnit.h"
 #include "core/FlanoirVersion.h"
+#include "core/WalkTimer.h"
+#include "desktop/ScreenSaverInhibitor.h"
 #include "main/MainUnit.h"
 #include "widgets/ErrorBox.h"
 
@@ -19,6 +21,13 @@ int main(int argc, char *argv[])
     TMainForm mainForm(new WebEngineBrowser);
     TConfigForm configForm(&mainForm, mainForm.Timer, mainForm.WebBrowser);
     mainForm.setConfigForm(&configForm);
+
+    // The screen stays awake while the walk runs, and is let go before the bus goes away.
+    ScreenSaverInhibitor screenSaverInhibitor;
+    QObject::connect(mainForm.Timer, &WalkTimer::enabledChanged, &screenSaverInhibitor,
+                     &ScreenSaverInhibitor::setInhibited);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &screenSaverInhibitor,
+                     [&screenSaverInhibitor] { screenSaverInhibitor.setInhibited(false); });
 
     mainForm.show();
     return application.exec();

@@ -14,6 +14,7 @@ void WalkTimer::setEnabled(bool enabled)
     }
     m_enabled = enabled;
     restartCountdown();
+    emit enabledChanged(enabled);
 }
 
 void WalkTimer::setInterval(int milliseconds)

@@ -31,6 +31,8 @@ public:
 
 signals:
     void timeout();
+    // Switched on or off; not emitted when a switch leaves it as it was.
+    void enabledChanged(bool enabled);
 
 private:
     void restartCountdown();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(LocalPath, tellsLocalPathsFromWebAddresses)
+TEST(LocalPath, TellsLocalPathsFromWebAddresses)
 {
     const struct
     {

@@ -67,7 +67,7 @@ struct ScaleCase
 
 // The asynchronous step reads links in batches or all at once; whatever it reads, it must end
 // where the plain draw loop over every link ends, for the same draws.
-TEST(WalkStep, choosesWhatThePlainDrawLoopChooses)
+TEST(WalkStep, ChoosesWhatThePlainDrawLoopChooses)
 {
     const auto none = [](int) { return false; };
     const auto half = [](int i) { return i % 2 == 1; };
@@ -92,7 +92,7 @@ TEST(WalkStep, choosesWhatThePlainDrawLoopChooses)
     }
 }
 
-TEST(WalkStep, readsALargePageInBatchesBeforeReadingItWhole)
+TEST(WalkStep, ReadsALargePageInBatchesBeforeReadingItWhole)
 {
     FakeLinkSource source(pageLinks(5000, [](int) { return false; }));
     EXPECT_EQ(runStep(source, seededDraw(7)), baseUrl);
@@ -100,7 +100,7 @@ TEST(WalkStep, readsALargePageInBatchesBeforeReadingItWhole)
     EXPECT_EQ(source.fullReads, 1);
 }
 
-TEST(WalkStep, aPassingLinkInTheFirstBatchSparesReadingThePage)
+TEST(WalkStep, APassingLinkInTheFirstBatchSparesReadingThePage)
 {
     FakeLinkSource source(pageLinks(5000, [](int) { return true; }));
     EXPECT_EQ(runStep(source, scriptedDraw({ 42 })), "http://site.fr/p/42.htm");
@@ -110,7 +110,7 @@ TEST(WalkStep, aPassingLinkInTheFirstBatchSparesReadingThePage)
 
 // Draws are tested one after another: a link that cannot be read ends the step on the base URL,
 // but only when no draw before it has passed.
-TEST(WalkStep, anUnreadableLinkFallsBackOnlyWhenNoEarlierDrawPassed)
+TEST(WalkStep, AnUnreadableLinkFallsBackOnlyWhenNoEarlierDrawPassed)
 {
     struct Case
     {
@@ -176,7 +176,7 @@ TEST(WalkStep, anUnreadableLinkFallsBackOnlyWhenNoEarlierDrawPassed)
     }
 }
 
-TEST(WalkStep, aFailedReadFallsBackOnTheBaseUrl)
+TEST(WalkStep, AFailedReadFallsBackOnTheBaseUrl)
 {
     const struct
     {
@@ -197,7 +197,7 @@ TEST(WalkStep, aFailedReadFallsBackOnTheBaseUrl)
     }
 }
 
-TEST(WalkStep, aPageWithoutLinksFallsBackWithoutDrawing)
+TEST(WalkStep, APageWithoutLinksFallsBackWithoutDrawing)
 {
     FakeLinkSource source;
     int draws = 0;
@@ -205,7 +205,7 @@ TEST(WalkStep, aPageWithoutLinksFallsBackWithoutDrawing)
     EXPECT_EQ(draws, 0);
 }
 
-TEST(WalkStep, aStepDeletedDuringAReadNeverAnswers)
+TEST(WalkStep, AStepDeletedDuringAReadNeverAnswers)
 {
     FakeLinkSource source(pageLinks(5000, [](int) { return true; }));
     source.holdAnswers = true;
