@@ -17,10 +17,6 @@ set(FLANOIR_DOC_DIR share/doc/${FLANOIR_PACKAGE_NAME})
 set(FLANOIR_DEBIAN_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/resources/debian)
 set(FLANOIR_DEBIAN_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/debian)
 
-# Debian wants 0755 folders whatever the umask of whoever builds the package.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 install(TARGETS Flanoir RUNTIME DESTINATION ${FLANOIR_PROGRAM_DIR})
 # A stripped install (cpack, cmake --install --strip) also drops the compilers' version notes,
 # as Debian's own packages do.

@@ -65,9 +65,11 @@ while IFS=$'\t' read -r mode owner path; do
     esac
 done <"$work/entries"
 
-has_entry() { cut -f 3 "$work/entries" | grep -qxF "$1"; }
+# No grep -q after a pipe: it stops reading at the first match, and under pipefail the writer's
+# broken pipe would turn that match into a failure.
+has_entry() { cut -f 3 "$work/entries" | grep -xF -- "$1" >/dev/null; }
 for path in \
-    ./usr/bin/flanoir \
+    "./usr/bin/flanoir -> ../lib/flanoir/Flanoir" \
     ./usr/lib/flanoir/Flanoir \
     ./usr/lib/flanoir/welcome.htm \
     ./usr/share/applications/flanoir.desktop \
@@ -76,9 +78,6 @@ for path in \
     ./usr/share/doc/flanoir/copyright \
     ./usr/share/doc/flanoir/changelog.Debian.gz \
     ./usr/share/lintian/overrides/flanoir; do
-    if [[ "$path" == ./usr/bin/flanoir ]]; then
-        path="./usr/bin/flanoir -> ../lib/flanoir/Flanoir"
-    fi
     has_entry "$path" || fail "absent du paquet : $path"
 done
 # The whole demo site, not a part of it.
@@ -94,8 +93,9 @@ dpkg-deb --control "$deb" "$work/control"
 executable="$work/tree/usr/lib/flanoir/Flanoir"
 [[ "$(readlink -f "$work/tree/usr/bin/flanoir")" == "$executable" ]] ||
     fail "/usr/bin/flanoir ne mène pas à l'exécutable"
-file "$executable" | grep -q ', stripped' || fail "exécutable non dépouillé : $(file "$executable")"
-if readelf --dynamic "$executable" | grep -Eq 'RPATH|RUNPATH'; then
+file "$executable" | grep -F ', stripped' >/dev/null ||
+    fail "exécutable non dépouillé : $(file "$executable")"
+if readelf --dynamic "$executable" | grep -E 'RPATH|RUNPATH' >/dev/null; then
     fail "l'exécutable porte un RPATH"
 fi
 
@@ -116,7 +116,7 @@ for soname in "${needed[@]}"; do
     done < <(dpkg -S "$multiarch/$soname" 2>/dev/null || true)
     if [[ -z "$owner" ]]; then
         fail "aucun paquet installé ne fournit $soname"
-    elif ! printf '%s\n' "${depended[@]}" | grep -qxF "$owner"; then
+    elif ! printf '%s\n' "${depended[@]}" | grep -xF -- "$owner" >/dev/null; then
         fail "$soname vient de $owner, absent de Depends"
     fi
 done
