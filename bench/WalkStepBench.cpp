@@ -136,7 +136,7 @@ public:
         m_profile = std::make_unique<QWebEngineProfile>();
         m_browser = new TracingBrowser(m_profile.get());
         m_form = std::make_unique<TMainForm>(m_browser);
-        m_form->setProgramDirectory(m_folder.path());
+        m_form->setSettingsLocation(SettingsLocation(m_folder.path()));
         m_config = new TConfigForm(m_form.get(), m_form->Timer, m_form->WebBrowser);
         m_form->setConfigForm(m_config);
         // A delay of 0 never ticks: the bench ticks by hand.

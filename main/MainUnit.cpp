@@ -53,7 +53,8 @@ TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
     , ColorImageList(new PictureList(QStringLiteral(":/icons/color-"), 9, devicePixelRatioF()))
     , m_flatHint(new FlatHint(this))
     , m_statusPanel(new QLabel(StatusBar))
-    , m_programDirectory(QCoreApplication::applicationDirPath())
+    , m_settingsLocation(QCoreApplication::applicationDirPath(),
+                         SettingsLocation::userConfigDirectory())
 {
     setWindowTitle(QStringLiteral("Ternisk Flanoir"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/flanoir.svg")));
@@ -248,8 +249,7 @@ TConfigForm *TMainForm::configForm() const
 
 QString TMainForm::welcomePagePath() const
 {
-    return QDir::toNativeSeparators(
-        QDir(m_programDirectory).filePath(QStringLiteral("welcome.htm")));
+    return QDir::toNativeSeparators(m_settingsLocation.readPath(QStringLiteral("welcome.htm")));
 }
 
 bool TMainForm::isWalkStepPending() const
@@ -270,7 +270,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
-    SettingsFiles::load(m_programDirectory, *m_configForm);
+    SettingsFiles::load(m_settingsLocation, *m_configForm);
     Timer->setInterval(DelayConversion::toIntervalMs(m_configForm->delayText()));
     WelcomeLoading = true;
     WebBrowser->navigate(welcomePagePath());
@@ -284,7 +284,7 @@ void TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
-    SettingsFiles::save(m_programDirectory, *m_configForm);
+    SettingsFiles::save(m_settingsLocation, *m_configForm);
 }
 
 void TMainForm::WebBrowserBeforeNavigate2()

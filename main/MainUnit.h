@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ErrorReport.h"
+#include "settings/SettingsLocation.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,15 +26,15 @@ class TMainForm : public QMainWindow
     Q_OBJECT
 
 public:
-    // The window takes the browser over. The program directory holds the welcome page and the
-    // settings files; by default it is the executable's directory.
+    // The window takes the browser over.
     explicit TMainForm(BrowserControl *browser, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     void setConfigForm(TConfigForm *configForm);
     TConfigForm *configForm() const;
-    void setProgramDirectory(const QString &directory) { m_programDirectory = directory; }
-    QString programDirectory() const { return m_programDirectory; }
+    // By default, the executable's folder and the user's folder of the program.
+    void setSettingsLocation(const SettingsLocation &location) { m_settingsLocation = location; }
+    const SettingsLocation &settingsLocation() const { return m_settingsLocation; }
     QString welcomePagePath() const;
 
     // Walk controller.
@@ -125,7 +126,7 @@ private:
     FlatHint *m_flatHint = nullptr;
     QLabel *m_statusPanel = nullptr;
     QPointer<TConfigForm> m_configForm;
-    QString m_programDirectory;
+    SettingsLocation m_settingsLocation;
     QPointer<WalkStep> m_walkStep;
     bool m_placed = false;
     // The frame change of a full-screen switch hides and shows the window: not a new show.

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "SettingsFields.h"
+#include "SettingsLocation.h"
 #include "TextFile.h"
 #include "core/Defaults.h"
 #include "core/ListEntries.h"
@@ -54,21 +55,21 @@ private:
     }
 };
 
-QString pathIn(const QString &directory, const QString &fileName)
-{
-    return directory + u'/' + fileName;
-}
-
 [[noreturn]] void raiseOverCapacity()
 {
     throw OperationError(MemoCapacity::overCapacityMessage);
 }
 
-void loadList(const QString &path, const std::function<void(const QString &)> &setText)
+// The encoding is remembered under the path the file will be written to, which differs from the
+// one it is read from when an administrator's copy gives the user's defaults.
+void loadList(const SettingsLocation &location, const QString &fileName,
+              const std::function<void(const QString &)> &setText)
 {
+    const QString path = location.readPath(fileName);
+    const QString savedTo = location.writePath(fileName);
     // A directory of that name is no list file: the field keeps its text.
     if (!QFileInfo(path).isFile()) {
-        ListEncodings::forget(path);
+        ListEncodings::forget(savedTo);
         return;
     }
     const std::optional<TextFile::Content> content
@@ -81,7 +82,7 @@ void loadList(const QString &path, const std::function<void(const QString &)> &s
     if (text.size() > MemoCapacity::characters) {
         raiseOverCapacity();
     }
-    ListEncodings::remember(path, content->encoding);
+    ListEncodings::remember(savedTo, content->encoding);
     setText(text);
 }
 
@@ -93,25 +94,27 @@ void saveList(const QString &path, const QString &text)
 
 } // namespace
 
-void SettingsFiles::load(const QString &directory, SettingsFields &fields)
+void SettingsFiles::load(const SettingsLocation &location, SettingsFields &fields)
 {
-    loadList(pathIn(directory, typesFileName),
+    loadList(location, typesFileName,
              [&fields](const QString &text) { fields.setTypesText(text); });
-    loadList(pathIn(directory, excludedFileName),
+    loadList(location, excludedFileName,
              [&fields](const QString &text) { fields.setExcludedText(text); });
 
-    const QString configPath = pathIn(directory, configFileName);
+    const QString configPath = location.readPath(configFileName);
     fields.setBaseUrlText(
         IniFile::readString(configPath, configSection, baseUrlKey, Defaults::baseUrl));
     fields.setDelayText(IniFile::readString(configPath, configSection, delayKey, Defaults::delay));
 }
 
-void SettingsFiles::save(const QString &directory, const SettingsFields &fields)
+void SettingsFiles::save(const SettingsLocation &location, const SettingsFields &fields)
 {
-    saveList(pathIn(directory, typesFileName), fields.typesText());
-    saveList(pathIn(directory, excludedFileName), fields.excludedText());
+    location.prepareWrite();
+    saveList(location.writePath(typesFileName), fields.typesText());
+    saveList(location.writePath(excludedFileName), fields.excludedText());
 
-    const QString configPath = pathIn(directory, configFileName);
+    location.prepareUpdate(configFileName);
+    const QString configPath = location.writePath(configFileName);
     IniFile::writeString(configPath, configSection, baseUrlKey, fields.baseUrlText());
     IniFile::writeString(configPath, configSection, delayKey, fields.delayText());
 }

@@ -5,9 +5,10 @@
 #include <QString>
 
 class SettingsFields;
+class SettingsLocation;
 
 // The walk settings on disk: the allowed document types and the excluded URL prefixes as list
-// files, the base URL and the delay in an INI file, all three in one directory.
+// files, the base URL and the delay in an INI file, each where the location says.
 class SettingsFiles
 {
 public:
@@ -26,8 +27,8 @@ public:
     // with an OperationError; the fields keep what they were given until then. A list file
     // that does not exist leaves its field as it is; a missing configuration value gives its
     // default. Line breaks of the lists become CR LF.
-    static void load(const QString &directory, SettingsFields &fields);
+    static void load(const SettingsLocation &location, SettingsFields &fields);
     // The same order, stopping at the first failure with an OperationError. Each list file
-    // is written in the encoding it was last read in from this path.
-    static void save(const QString &directory, const SettingsFields &fields);
+    // is written in the encoding it was last read in for this location, from whichever folder.
+    static void save(const SettingsLocation &location, const SettingsFields &fields);
 };

@@ -15,7 +15,7 @@ ProgramHarness::ProgramHarness(BrowserControl *browser)
         browser = new WebEngineBrowser(nullptr, m_profile.get());
     }
     m_mainForm = std::make_unique<TMainForm>(browser);
-    m_mainForm->setProgramDirectory(m_folder.path());
+    m_mainForm->setSettingsLocation(SettingsLocation(m_folder.path()));
     m_configForm = new TConfigForm(m_mainForm.get(), m_mainForm->Timer, m_mainForm->WebBrowser);
     m_mainForm->setConfigForm(m_configForm);
     writeWelcomePage("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Bienvenue</title>"
