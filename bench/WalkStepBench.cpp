@@ -5,12 +5,10 @@
 #include "BenchSupport.h"
 #include "FilterBench.h"
 #include "TracingBrowser.h"
-#include "TrialWalkStep.h"
 #include "browser/WebEngineBrowser.h"
 #include "config/ConfigUnit.h"
 #include "core/ErrorReport.h"
 #include "core/ListEntries.h"
-#include "core/RandomGenerator.h"
 #include "core/WalkTimer.h"
 #include "main/MainUnit.h"
 #include "support/LocalHttpServer.h"
@@ -282,26 +280,7 @@ struct Options
     QList<int> sizes { 1000, 10000, 100000 };
     bool lastPrefixCase = true;
     bool alternatives = true;
-    bool trials = true;
 };
-
-struct Trial
-{
-    QString name;
-    TrialWalkStep::Choices choices;
-};
-
-// The trial steps, WalkStep as it is first: the same step driven by the bench, not by the form.
-const QList<Trial> &trials()
-{
-    static const QList<Trial> list {
-        { QStringLiteral("copy as is"), { false, 0, false } },
-        { QStringLiteral("fast tests"), { true, 0, false } },
-        { QStringLiteral("+ 1 trip <= 4096"), { true, 4096, false } },
-        { QStringLiteral("+ tick cache"), { true, 4096, true } },
-    };
-    return list;
-}
 
 // The ways of reading every link tried side by side; the first is the browser's own.
 enum class FullRead { today, join, json, loopOnly, prefilter };
@@ -446,7 +425,6 @@ private:
     bool measureReads(int links);
     bool measureFullReads(int links);
     bool measureLoops(int links);
-    bool measureTrialStep(int links, PageCase pageCase, const Trial &trial);
     void printTables() const;
     QString url(int links, PageCase pageCase) const
     {
@@ -472,7 +450,6 @@ private:
     std::map<std::pair<int, PageCase>, QList<double>> m_steps;
     std::map<std::pair<int, PageCase>, QList<StepTrace>> m_traces;
     std::map<std::pair<int, QString>, QList<double>> m_reads;
-    std::map<std::tuple<QString, int, PageCase>, QList<double>> m_trialSteps;
 };
 
 bool WalkStepBench::prepare()
@@ -545,64 +522,6 @@ bool WalkStepBench::measureStep(int links, PageCase pageCase)
     // The step's own page loads before the next repetition opens ours again.
     if (!m_program.waitForLoad(startsBefore)) {
         fail(QStringLiteral("the step's page did not load"));
-        return false;
-    }
-    return true;
-}
-
-bool WalkStepBench::measureTrialStep(int links, PageCase pageCase, const Trial &trial)
-{
-    TMainForm &form = m_program.form();
-    TConfigForm &config = m_program.config();
-    TracingBrowser &browser = m_program.browser();
-    const QString page = url(links, pageCase);
-    if (!m_program.open(page, m_options.settleMs)) {
-        fail(QStringLiteral("%1 did not load").arg(page));
-        return false;
-    }
-    Wait wait;
-    qint64 navigatedNs = -1;
-    QString target;
-    const int startsBefore = m_program.starts();
-    QElapsedTimer clock;
-    // What TMainForm::TimerTimer does, with the trial step in place of WalkStep.
-    const auto makeStep = [&] {
-        LinkWalk::Settings settings { config.baseUrlText(), ListEntries::all(config.typesText()),
-                                      ListEntries::all(config.excludedText()) };
-        return new TrialWalkStep(
-            &m_program.engine(), std::move(settings), browser.locationUrl(),
-            [](int count) { return RandomGenerator::instance().draw(count); }, trial.choices,
-            &form);
-    };
-    TrialWalkStep *step = nullptr;
-    if (trial.choices.builtBeforeTick) {
-        step = makeStep();
-        clock.start();
-    } else {
-        clock.start();
-        step = makeStep();
-    }
-    step->start([&, step](const QString &address) {
-        step->deleteLater();
-        browser.navigate(address);
-        navigatedNs = clock.nsecsElapsed();
-        target = address;
-        wait.finish();
-    });
-    if (!wait.run()) {
-        fail(QStringLiteral("no trial step on %1").arg(page));
-        return false;
-    }
-    const bool expected = pageCase == PageCase::half
-        ? target.startsWith(m_server.url(QStringLiteral("p/")))
-        : target == m_server.url();
-    if (!expected) {
-        fail(QStringLiteral("unexpected trial target %1 on %2").arg(target, page));
-        return false;
-    }
-    m_trialSteps[{ trial.name, links, pageCase }].append(ms(navigatedNs));
-    if (!m_program.waitForLoad(startsBefore)) {
-        fail(QStringLiteral("the trial step's page did not load"));
         return false;
     }
     return true;
@@ -809,13 +728,6 @@ bool WalkStepBench::run()
             if (!measureReads(links)) {
                 return false;
             }
-            for (const Trial &trial : m_options.trials ? trials() : QList<Trial> {}) {
-                for (const PageCase pageCase : cases()) {
-                    if (!measureTrialStep(links, pageCase, trial)) {
-                        return false;
-                    }
-                }
-            }
             if (m_options.alternatives && (!measureFullReads(links) || !measureLoops(links))) {
                 return false;
             }
@@ -930,37 +842,6 @@ void WalkStepBench::printTables() const
         row.append(number(readFigures(links, QStringLiteral("navigate")).median, 2));
         reads.add(row);
     }
-    if (m_options.trials) {
-        QStringList header { QStringLiteral("links"), QStringLiteral("case"),
-                             QStringLiteral("TimerTimer today") };
-        for (const Trial &trial : trials()) {
-            header.append(trial.name);
-        }
-        header.append(QStringLiteral("last ratio"));
-        header.append(QStringLiteral("last paired"));
-        Table trialTable(header);
-        for (const int links : m_options.sizes) {
-            const Figures readAll = readFigures(links, QStringLiteral("all cold"));
-            for (const PageCase pageCase : cases()) {
-                QStringList row { QString::number(links), caseName(pageCase),
-                                  number(figuresOf(m_steps.at({ links, pageCase })).median) };
-                double last = 0;
-                for (const Trial &trial : trials()) {
-                    last = figuresOf(m_trialSteps.at({ trial.name, links, pageCase })).median;
-                    row.append(number(last));
-                }
-                row.append(number(last / readAll.median, 2));
-                row.append(number(
-                    pairedRatio(m_trialSteps.at({ trials().constLast().name, links, pageCase }),
-                                m_reads.at({ links, QStringLiteral("all cold") })),
-                    2));
-                trialTable.add(row);
-            }
-        }
-        trialTable.print(QStringLiteral("Trial steps (bench/TrialWalkStep), tick to navigation, "
-                                        "medians in ms; last ratio = last trial / read-all"));
-    }
-
     reads.print(QStringLiteral("WebEngineBrowser reads alone (medians in ms; cold = first read "
                                "after the page loaded, warm = the engine has walked the links "
                                "once already)"));
@@ -1040,12 +921,10 @@ int main(int argc, char *argv[])
                                     QStringLiteral("ms"), QStringLiteral("500"));
     const QCommandLineOption twoCases(QStringLiteral("two-cases"),
                                       QStringLiteral("Leave out the all-excluded pages."));
-    const QCommandLineOption noTrials(QStringLiteral("no-trials"),
-                                      QStringLiteral("Leave out the trial steps."));
     const QCommandLineOption noAlternatives(
         QStringLiteral("no-alternatives"),
         QStringLiteral("Leave out the comparison of ways to read every link."));
-    parser.addOptions({ pure, repetitions, sizes, settle, twoCases, noAlternatives, noTrials });
+    parser.addOptions({ pure, repetitions, sizes, settle, twoCases, noAlternatives });
     parser.process(application);
 
     Options options;
@@ -1059,7 +938,6 @@ int main(int argc, char *argv[])
     }
     options.lastPrefixCase = !parser.isSet(twoCases);
     options.alternatives = !parser.isSet(noAlternatives);
-    options.trials = !parser.isSet(noTrials);
 
     QTextStream(stdout) << "Machine: " << QSysInfo::prettyProductName() << ", "
                         << QSysInfo::currentCpuArchitecture() << ", " << QThread::idealThreadCount()
