@@ -7,11 +7,11 @@
 #include "TracingBrowser.h"
 #include "browser/WebEngineBrowser.h"
 #include "config/ConfigUnit.h"
-#include "core/ErrorReport.h"
 #include "core/ListEntries.h"
 #include "core/WalkTimer.h"
 #include "main/MainUnit.h"
 #include "support/LocalHttpServer.h"
+#include "support/ProgramHarness.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -29,7 +29,6 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <random>
 
 using namespace BenchSupport;
@@ -121,27 +120,16 @@ private:
     bool m_done = false;
 };
 
-// The program as app/main.cpp builds it, around a temporary program folder, on a fresh
-// off-the-record profile, with errors collected instead of shown, and a browser that logs its
-// link reads.
-class Program
+// The program as app/main.cpp wires it, from the test support's harness, on a fresh
+// off-the-record profile and with a browser that logs its link reads; and the waits the bench
+// makes on its pages.
+class BenchProgram
 {
 public:
-    explicit Program(const QString &baseUrl)
+    explicit BenchProgram(const QString &baseUrl)
     {
-        ErrorReport::setSink(
-            [this](const QString &, const QString &message) { errors.append(message); });
-        m_profile = std::make_unique<QWebEngineProfile>();
-        m_browser = new TracingBrowser(m_profile.get());
-        m_form = std::make_unique<TMainForm>(m_browser);
-        m_form->setProgramDirectory(m_folder.path());
-        m_config = new TConfigForm(m_form.get(), m_form->Timer, m_form->WebBrowser);
-        m_form->setConfigForm(m_config);
         // A delay of 0 never ticks: the bench ticks by hand.
-        writeFile(QStringLiteral("Flanoir.cfg"),
-                  QStringLiteral("[General]\r\nBaseUrl=%1\r\nDelay=0\r\n").arg(baseUrl).toUtf8());
-        writeFile(QStringLiteral("welcome.htm"),
-                  "<!DOCTYPE html><html><body><h1>Bienvenue</h1></body></html>");
+        m_harness.writeConfig(baseUrl, QStringLiteral("0"));
         QObject::connect(m_browser, &BrowserControl::navigationStarted, [this] {
             ++m_starts;
             m_loadOpen = true;
@@ -150,23 +138,17 @@ public:
                          [this] { m_loadOpen = false; });
     }
 
-    ~Program()
-    {
-        m_form.reset();
-        ErrorReport::setSink({});
-    }
-
     bool show()
     {
-        m_form->show();
-        return waitUntil([this] { return m_starts > 0 && !m_form->welcomeLoading(); });
+        form().show();
+        return waitUntil([this] { return m_starts > 0 && !form().welcomeLoading(); });
     }
 
-    TMainForm &form() { return *m_form; }
-    TConfigForm &config() { return *m_config; }
+    TMainForm &form() { return m_harness.mainForm(); }
+    TConfigForm &config() { return m_harness.configForm(); }
     TracingBrowser &browser() { return *m_browser; }
-    WebEngineBrowser &engine() { return *m_browser->engine(); }
     int starts() const { return m_starts; }
+    const QStringList &errors() const { return m_harness.errors; }
 
     // Waits for the load that the last navigation started, after `before` starts, to complete.
     bool waitForLoad(int before)
@@ -179,8 +161,7 @@ public:
     {
         const int before = m_starts;
         m_browser->navigate(url);
-        if (!waitForLoad(before) || m_browser->locationUrl() != url
-            || !m_form->Timer->isEnabled()) {
+        if (!waitForLoad(before) || m_browser->locationUrl() != url || !form().Timer->isEnabled()) {
             return false;
         }
         pause(settleMs);
@@ -195,7 +176,7 @@ public:
         QVariant result;
         QElapsedTimer clock;
         clock.start();
-        engine().view()->page()->runJavaScript(script, world, [&](const QVariant &value) {
+        m_browser->view()->page()->runJavaScript(script, world, [&](const QVariant &value) {
             if (nanoseconds) {
                 *nanoseconds = clock.nsecsElapsed();
             }
@@ -206,22 +187,11 @@ public:
         return result;
     }
 
-    QStringList errors;
-
 private:
-    void writeFile(const QString &name, const QByteArray &content) const
-    {
-        QFile file(m_folder.filePath(name));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(content);
-        }
-    }
-
-    QTemporaryDir m_folder;
-    std::unique_ptr<QWebEngineProfile> m_profile;
-    std::unique_ptr<TMainForm> m_form;
-    TConfigForm *m_config = nullptr;
-    TracingBrowser *m_browser = nullptr;
+    // Declared first, so that it outlives the window whose page lives in it.
+    QWebEngineProfile m_profile;
+    TracingBrowser *m_browser = new TracingBrowser(&m_profile);
+    ProgramHarness m_harness { m_browser };
     int m_starts = 0;
     bool m_loadOpen = false;
 };
@@ -446,7 +416,7 @@ private:
     Options m_options;
     QTemporaryDir m_pages;
     LocalHttpServer m_server;
-    Program m_program;
+    BenchProgram m_program;
     std::map<std::pair<int, PageCase>, QList<double>> m_steps;
     std::map<std::pair<int, PageCase>, QList<StepTrace>> m_traces;
     std::map<std::pair<int, QString>, QList<double>> m_reads;
@@ -529,7 +499,8 @@ bool WalkStepBench::measureStep(int links, PageCase pageCase)
 
 bool WalkStepBench::measureReads(int links)
 {
-    WebEngineBrowser &engine = m_program.engine();
+    // The engine's own reads, called past the trace.
+    TracingBrowser &engine = m_program.browser();
     const QString page = url(links, PageCase::half);
     std::mt19937 random(7);
     const auto timeRead = [&](const QString &what, auto ask) {
@@ -550,12 +521,13 @@ bool WalkStepBench::measureReads(int links)
         return size;
     };
     const auto readAll = [&](auto answer) {
-        engine.readAllLinks([answer](std::optional<QStringList> addresses) {
+        engine.WebEngineBrowser::readAllLinks([answer](std::optional<QStringList> addresses) {
             answer(addresses ? addresses->size() : -1);
         });
     };
     const auto readCount = [&](auto answer) {
-        engine.readLinkCount([answer](std::optional<int> count) { answer(count.value_or(-1)); });
+        engine.WebEngineBrowser::readLinkCount(
+            [answer](std::optional<int> count) { answer(count.value_or(-1)); });
     };
     const auto readSome = [&](int size) {
         return [&, size](auto answer) {
@@ -564,9 +536,10 @@ bool WalkStepBench::measureReads(int links)
             for (int i = 0; i < size; ++i) {
                 indexes.append(draw(random));
             }
-            engine.readLinks(indexes, [answer](std::optional<QStringList> addresses) {
-                answer(addresses ? addresses->size() : -1);
-            });
+            engine.WebEngineBrowser::readLinks(indexes,
+                                               [answer](std::optional<QStringList> addresses) {
+                                                   answer(addresses ? addresses->size() : -1);
+                                               });
         };
     };
     if (!m_program.open(page, m_options.settleMs)) {
@@ -734,10 +707,10 @@ bool WalkStepBench::run()
         }
     }
     printTables();
-    for (const QString &error : std::as_const(m_program.errors)) {
+    for (const QString &error : m_program.errors()) {
         QTextStream(stderr) << "error reported: " << error << "\n";
     }
-    return m_program.errors.isEmpty();
+    return m_program.errors().isEmpty();
 }
 
 // The median of the ratios taken round by round: each step over the full read of its own round.
