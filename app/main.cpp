@@ -8,6 +8,14 @@
 
 #include <QApplication>
 
+namespace {
+
+// The walk timer is off while each page loads; the screen is let go once the walk has stayed off
+// this long.
+constexpr int screenReleaseDelayMs = 5000;
+
+} // namespace
+
 // The start-up order, and the one place where the parts are wired together.
 int main(int argc, char *argv[])
 {
@@ -24,10 +32,11 @@ int main(int argc, char *argv[])
 
     // The screen stays awake while the walk runs, and is let go before the bus goes away.
     ScreenSaverInhibitor screenSaverInhibitor;
+    screenSaverInhibitor.setReleaseDelay(screenReleaseDelayMs);
     QObject::connect(mainForm.Timer, &WalkTimer::enabledChanged, &screenSaverInhibitor,
                      &ScreenSaverInhibitor::setInhibited);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &screenSaverInhibitor,
-                     [&screenSaverInhibitor] { screenSaverInhibitor.setInhibited(false); });
+                     [&screenSaverInhibitor] { screenSaverInhibitor.releaseNow(); });
 
     mainForm.show();
     return application.exec();

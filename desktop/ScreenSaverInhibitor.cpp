@@ -44,7 +44,10 @@ void keepDisplayOn([[maybe_unused]] bool on)
 ScreenSaverInhibitor::ScreenSaverInhibitor(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_bus(bus)
-{ }
+{
+    m_releaseDelay.setSingleShot(true);
+    connect(&m_releaseDelay, &QTimer::timeout, this, [this] { applyInhibited(false); });
+}
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor()
 {
@@ -55,7 +58,31 @@ ScreenSaverInhibitor::~ScreenSaverInhibitor()
     releaseOnceAnswered();
 }
 
+void ScreenSaverInhibitor::setReleaseDelay(int milliseconds)
+{
+    m_releaseDelay.setInterval(milliseconds);
+}
+
 void ScreenSaverInhibitor::setInhibited(bool inhibited)
+{
+    if (inhibited) {
+        m_releaseDelay.stop();
+    } else if (m_inhibited && m_releaseDelay.interval() > 0) {
+        if (!m_releaseDelay.isActive()) {
+            m_releaseDelay.start();
+        }
+        return;
+    }
+    applyInhibited(inhibited);
+}
+
+void ScreenSaverInhibitor::releaseNow()
+{
+    m_releaseDelay.stop();
+    applyInhibited(false);
+}
+
+void ScreenSaverInhibitor::applyInhibited(bool inhibited)
 {
     if (inhibited == m_inhibited) {
         return;

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <optional>
 
 class QDBusPendingCallWatcher;
@@ -26,8 +27,16 @@ public:
     ~ScreenSaverInhibitor() override;
 
     void setInhibited(bool inhibited);
+    // From now on, switching off takes effect only once it has lasted this long, and switching on
+    // within that time cancels it: the walk timer is off while each page loads, and the desktop
+    // need not hear of every page.
+    void setReleaseDelay(int milliseconds);
+    // Switches off at once, whatever the release delay.
+    void releaseNow();
 
 private:
+    void applyInhibited(bool inhibited);
+
     struct Inhibition
     {
         QString path;
@@ -40,6 +49,7 @@ private:
     void releaseOnceAnswered();
 
     QDBusConnection m_bus;
+    QTimer m_releaseDelay;
     bool m_inhibited = false;
     QDBusPendingCallWatcher *m_request = nullptr;
     qsizetype m_requestPathIndex = 0;

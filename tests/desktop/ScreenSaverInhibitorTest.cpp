@@ -155,6 +155,36 @@ TEST_F(ScreenSaverInhibitorTest, SwitchingOffReleasesTheCookieOnce)
     EXPECT_EQ(screenSaver.unInhibitCalls(), ReleaseList({ { mainPath, 1 }, { mainPath, 2 } }));
 }
 
+// The walk timer goes off for every page load: a short pause must not reach the desktop.
+TEST_F(ScreenSaverInhibitorTest, AReleaseDelayBridgesShortPausesButNotARealStop)
+{
+    FakeScreenSaver &screenSaver = startService();
+    ScreenSaverInhibitor inhibitor(inhibitorBus);
+    inhibitor.setReleaseDelay(300);
+    inhibitor.setInhibited(true);
+    settle();
+    for (int page = 0; page < 3; ++page) {
+        inhibitor.setInhibited(false);
+        settle();
+        inhibitor.setInhibited(true);
+        settle();
+    }
+    EXPECT_EQ(screenSaver.inhibitCalls().size(), 1);
+    EXPECT_TRUE(screenSaver.unInhibitCalls().isEmpty());
+
+    inhibitor.setInhibited(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screenSaver.unInhibitCalls().isEmpty(); }, 5000));
+    EXPECT_EQ(screenSaver.unInhibitCalls(), ReleaseList({ { mainPath, 1 } }));
+
+    // At close the release goes out at once.
+    inhibitor.setInhibited(true);
+    settle();
+    inhibitor.setInhibited(false);
+    inhibitor.releaseNow();
+    settle();
+    EXPECT_EQ(screenSaver.unInhibitCalls(), ReleaseList({ { mainPath, 1 }, { mainPath, 2 } }));
+}
+
 TEST_F(ScreenSaverInhibitorTest, SwitchesWhileTheAnswerIsLateAreSettledByTheLastOne)
 {
     const struct
