@@ -1,21 +1,33 @@
+#include "browser/WebEngineBrowser.h"
 #include "config/ConfigUnit.h"
+#include "core/FlanoirVersion.h"
+#include "core/WalkTimer.h"
+#include "desktop/ScreenSaverInhibitor.h"
 #include "main/MainUnit.h"
-#include "platform/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 
 #include <QApplication>
 
+// The start-up order, and the one place where the parts are wired together.
 int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Flanoir"));
     QApplication::setOrganizationName(QStringLiteral("Ternisk"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.1.4"));
+    QApplication::setApplicationVersion(QStringLiteral(FLANOIR_VERSION));
     ErrorBox::install();
 
-    TMainForm mainForm;
+    TMainForm mainForm(new WebEngineBrowser);
     TConfigForm configForm(&mainForm, mainForm.Timer, mainForm.WebBrowser);
     mainForm.setConfigForm(&configForm);
+
+    // The screen stays awake while the walk runs, and is let go before the bus goes away.
+    ScreenSaverInhibitor screenSaverInhibitor;
+    QObject::connect(mainForm.Timer, &WalkTimer::enabledChanged, &screenSaverInhibitor,
+                     &ScreenSaverInhibitor::setInhibited);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &screenSaverInhibitor,
+                     [&screenSaverInhibitor] { screenSaverInhibitor.setInhibited(false); });
 
     mainForm.show();
     return application.exec();

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "platform/BrowserControl.h"
+#include "browser/WebEngineBrowser.h"
 
 #include <QElapsedTimer>
 #include <QList>
 
-class QWebEngineProfile;
-class WebEngineBrowser;
-
 // The web engine browser with a log of its link reads: each read's kind and size, when it was
-// asked and when it was answered, in nanoseconds from the start of the trace. Everything else
-// is passed through untouched.
-class TracingBrowser : public BrowserControl
+// asked and when it was answered, in nanoseconds from the start of the trace.
+class TracingBrowser : public WebEngineBrowser
 {
     Q_OBJECT
 
@@ -28,19 +24,10 @@ public:
 
     explicit TracingBrowser(QWebEngineProfile *profile, QWidget *parent = nullptr);
 
-    WebEngineBrowser *engine() const { return m_engine; }
-
     // Forgets the reads so far; times from now on are counted from here.
     void startTrace();
     qint64 elapsedNs() const { return m_clock.nsecsElapsed(); }
     const QList<Read> &reads() const { return m_reads; }
-
-    void navigate(const QString &address) override;
-    void goBack() override;
-    void goForward() override;
-    void refresh() override;
-    void stop() override;
-    QString locationUrl() const override;
 
     void readLinkCount(LinkCountHandler handler) override;
     void readLinks(const QList<int> &indexes, LinksHandler handler) override;
@@ -50,7 +37,6 @@ private:
     qsizetype noteAsked(ReadKind kind, qsizetype size);
     void noteAnswered(qsizetype read);
 
-    WebEngineBrowser *m_engine = nullptr;
     QElapsedTimer m_clock;
     QList<Read> m_reads;
 };

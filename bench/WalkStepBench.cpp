@@ -5,15 +5,13 @@
 #include "BenchSupport.h"
 #include "FilterBench.h"
 #include "TracingBrowser.h"
-#include "TrialWalkStep.h"
+#include "browser/WebEngineBrowser.h"
 #include "config/ConfigUnit.h"
+#include "core/ListEntries.h"
+#include "core/WalkTimer.h"
 #include "main/MainUnit.h"
-#include "mock/LocalHttpServer.h"
-#include "platform/ErrorReport.h"
-#include "platform/ListEntries.h"
-#include "platform/RandomGenerator.h"
-#include "platform/WalkTimer.h"
-#include "platform/WebEngineBrowser.h"
+#include "support/LocalHttpServer.h"
+#include "support/ProgramHarness.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -31,7 +29,6 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <random>
 
 using namespace BenchSupport;
@@ -123,27 +120,16 @@ private:
     bool m_done = false;
 };
 
-// The program as app/main.cpp builds it, around a temporary program folder, on a fresh
-// off-the-record profile, with errors collected instead of shown, and a browser that logs its
-// link reads.
-class Program
+// The program as app/main.cpp wires it, from the test support's harness, on a fresh
+// off-the-record profile and with a browser that logs its link reads; and the waits the bench
+// makes on its pages.
+class BenchProgram
 {
 public:
-    explicit Program(const QString &baseUrl)
+    explicit BenchProgram(const QString &baseUrl)
     {
-        ErrorReport::setSink(
-            [this](const QString &, const QString &message) { errors.append(message); });
-        m_profile = std::make_unique<QWebEngineProfile>();
-        m_browser = new TracingBrowser(m_profile.get());
-        m_form = std::make_unique<TMainForm>(m_browser);
-        m_form->setProgramDirectory(m_folder.path());
-        m_config = new TConfigForm(m_form.get(), m_form->Timer, m_form->WebBrowser);
-        m_form->setConfigForm(m_config);
         // A delay of 0 never ticks: the bench ticks by hand.
-        writeFile(QStringLiteral("Flanoir.cfg"),
-                  QStringLiteral("[General]\r\nBaseUrl=%1\r\nDelay=0\r\n").arg(baseUrl).toUtf8());
-        writeFile(QStringLiteral("welcome.htm"),
-                  "<!DOCTYPE html><html><body><h1>Bienvenue</h1></body></html>");
+        m_harness.writeConfig(baseUrl, QStringLiteral("0"));
         QObject::connect(m_browser, &BrowserControl::navigationStarted, [this] {
             ++m_starts;
             m_loadOpen = true;
@@ -152,23 +138,17 @@ public:
                          [this] { m_loadOpen = false; });
     }
 
-    ~Program()
-    {
-        m_form.reset();
-        ErrorReport::setSink({});
-    }
-
     bool show()
     {
-        m_form->show();
-        return waitUntil([this] { return m_starts > 0 && !m_form->welcomeLoading(); });
+        form().show();
+        return waitUntil([this] { return m_starts > 0 && !form().welcomeLoading(); });
     }
 
-    TMainForm &form() { return *m_form; }
-    TConfigForm &config() { return *m_config; }
+    TMainForm &form() { return m_harness.mainForm(); }
+    TConfigForm &config() { return m_harness.configForm(); }
     TracingBrowser &browser() { return *m_browser; }
-    WebEngineBrowser &engine() { return *m_browser->engine(); }
     int starts() const { return m_starts; }
+    const QStringList &errors() const { return m_harness.errors; }
 
     // Waits for the load that the last navigation started, after `before` starts, to complete.
     bool waitForLoad(int before)
@@ -181,8 +161,7 @@ public:
     {
         const int before = m_starts;
         m_browser->navigate(url);
-        if (!waitForLoad(before) || m_browser->locationUrl() != url
-            || !m_form->Timer->isEnabled()) {
+        if (!waitForLoad(before) || m_browser->locationUrl() != url || !form().Timer->isEnabled()) {
             return false;
         }
         pause(settleMs);
@@ -197,7 +176,7 @@ public:
         QVariant result;
         QElapsedTimer clock;
         clock.start();
-        engine().view()->page()->runJavaScript(script, world, [&](const QVariant &value) {
+        m_browser->view()->page()->runJavaScript(script, world, [&](const QVariant &value) {
             if (nanoseconds) {
                 *nanoseconds = clock.nsecsElapsed();
             }
@@ -208,22 +187,11 @@ public:
         return result;
     }
 
-    QStringList errors;
-
 private:
-    void writeFile(const QString &name, const QByteArray &content) const
-    {
-        QFile file(m_folder.filePath(name));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(content);
-        }
-    }
-
-    QTemporaryDir m_folder;
-    std::unique_ptr<QWebEngineProfile> m_profile;
-    std::unique_ptr<TMainForm> m_form;
-    TConfigForm *m_config = nullptr;
-    TracingBrowser *m_browser = nullptr;
+    // Declared first, so that it outlives the window whose page lives in it.
+    QWebEngineProfile m_profile;
+    TracingBrowser *m_browser = new TracingBrowser(&m_profile);
+    ProgramHarness m_harness { m_browser };
     int m_starts = 0;
     bool m_loadOpen = false;
 };
@@ -282,28 +250,9 @@ struct Options
     QList<int> sizes { 1000, 10000, 100000 };
     bool lastPrefixCase = true;
     bool alternatives = true;
-    bool trials = true;
 };
 
-struct Trial
-{
-    QString name;
-    TrialWalkStep::Choices choices;
-};
-
-// The trial steps, WalkStep as it is first: the same step driven by the bench, not by the form.
-const QList<Trial> &trials()
-{
-    static const QList<Trial> list {
-        { QStringLiteral("copy as is"), { false, 0, false } },
-        { QStringLiteral("fast tests"), { true, 0, false } },
-        { QStringLiteral("+ 1 trip <= 4096"), { true, 4096, false } },
-        { QStringLiteral("+ tick cache"), { true, 4096, true } },
-    };
-    return list;
-}
-
-// The four ways of reading every link tried side by side; the first is the browser's own.
+// The ways of reading every link tried side by side; the first is the browser's own.
 enum class FullRead { today, join, json, loopOnly, prefilter };
 
 const QString readScriptFrame = QStringLiteral(R"((function () {
@@ -446,7 +395,6 @@ private:
     bool measureReads(int links);
     bool measureFullReads(int links);
     bool measureLoops(int links);
-    bool measureTrialStep(int links, PageCase pageCase, const Trial &trial);
     void printTables() const;
     QString url(int links, PageCase pageCase) const
     {
@@ -468,11 +416,10 @@ private:
     Options m_options;
     QTemporaryDir m_pages;
     LocalHttpServer m_server;
-    Program m_program;
+    BenchProgram m_program;
     std::map<std::pair<int, PageCase>, QList<double>> m_steps;
     std::map<std::pair<int, PageCase>, QList<StepTrace>> m_traces;
     std::map<std::pair<int, QString>, QList<double>> m_reads;
-    std::map<std::tuple<QString, int, PageCase>, QList<double>> m_trialSteps;
 };
 
 bool WalkStepBench::prepare()
@@ -550,67 +497,10 @@ bool WalkStepBench::measureStep(int links, PageCase pageCase)
     return true;
 }
 
-bool WalkStepBench::measureTrialStep(int links, PageCase pageCase, const Trial &trial)
-{
-    TMainForm &form = m_program.form();
-    TConfigForm &config = m_program.config();
-    TracingBrowser &browser = m_program.browser();
-    const QString page = url(links, pageCase);
-    if (!m_program.open(page, m_options.settleMs)) {
-        fail(QStringLiteral("%1 did not load").arg(page));
-        return false;
-    }
-    Wait wait;
-    qint64 navigatedNs = -1;
-    QString target;
-    const int startsBefore = m_program.starts();
-    QElapsedTimer clock;
-    // What TMainForm::TimerTimer does, with the trial step in place of WalkStep.
-    const auto makeStep = [&] {
-        LinkWalk::Settings settings { config.baseUrlText(), ListEntries::all(config.typesText()),
-                                      ListEntries::all(config.excludedText()) };
-        return new TrialWalkStep(
-            &m_program.engine(), std::move(settings), browser.locationUrl(),
-            [](int count) { return RandomGenerator::instance().draw(count); }, trial.choices,
-            &form);
-    };
-    TrialWalkStep *step = nullptr;
-    if (trial.choices.builtBeforeTick) {
-        step = makeStep();
-        clock.start();
-    } else {
-        clock.start();
-        step = makeStep();
-    }
-    step->start([&, step](const QString &address) {
-        step->deleteLater();
-        browser.navigate(address);
-        navigatedNs = clock.nsecsElapsed();
-        target = address;
-        wait.finish();
-    });
-    if (!wait.run()) {
-        fail(QStringLiteral("no trial step on %1").arg(page));
-        return false;
-    }
-    const bool expected = pageCase == PageCase::half
-        ? target.startsWith(m_server.url(QStringLiteral("p/")))
-        : target == m_server.url();
-    if (!expected) {
-        fail(QStringLiteral("unexpected trial target %1 on %2").arg(target, page));
-        return false;
-    }
-    m_trialSteps[{ trial.name, links, pageCase }].append(ms(navigatedNs));
-    if (!m_program.waitForLoad(startsBefore)) {
-        fail(QStringLiteral("the trial step's page did not load"));
-        return false;
-    }
-    return true;
-}
-
 bool WalkStepBench::measureReads(int links)
 {
-    WebEngineBrowser &engine = m_program.engine();
+    // The engine's own reads, called past the trace.
+    TracingBrowser &engine = m_program.browser();
     const QString page = url(links, PageCase::half);
     std::mt19937 random(7);
     const auto timeRead = [&](const QString &what, auto ask) {
@@ -631,12 +521,13 @@ bool WalkStepBench::measureReads(int links)
         return size;
     };
     const auto readAll = [&](auto answer) {
-        engine.readAllLinks([answer](std::optional<QStringList> addresses) {
+        engine.WebEngineBrowser::readAllLinks([answer](std::optional<QStringList> addresses) {
             answer(addresses ? addresses->size() : -1);
         });
     };
     const auto readCount = [&](auto answer) {
-        engine.readLinkCount([answer](std::optional<int> count) { answer(count.value_or(-1)); });
+        engine.WebEngineBrowser::readLinkCount(
+            [answer](std::optional<int> count) { answer(count.value_or(-1)); });
     };
     const auto readSome = [&](int size) {
         return [&, size](auto answer) {
@@ -645,9 +536,10 @@ bool WalkStepBench::measureReads(int links)
             for (int i = 0; i < size; ++i) {
                 indexes.append(draw(random));
             }
-            engine.readLinks(indexes, [answer](std::optional<QStringList> addresses) {
-                answer(addresses ? addresses->size() : -1);
-            });
+            engine.WebEngineBrowser::readLinks(indexes,
+                                               [answer](std::optional<QStringList> addresses) {
+                                                   answer(addresses ? addresses->size() : -1);
+                                               });
         };
     };
     if (!m_program.open(page, m_options.settleMs)) {
@@ -809,23 +701,16 @@ bool WalkStepBench::run()
             if (!measureReads(links)) {
                 return false;
             }
-            for (const Trial &trial : m_options.trials ? trials() : QList<Trial> {}) {
-                for (const PageCase pageCase : cases()) {
-                    if (!measureTrialStep(links, pageCase, trial)) {
-                        return false;
-                    }
-                }
-            }
             if (m_options.alternatives && (!measureFullReads(links) || !measureLoops(links))) {
                 return false;
             }
         }
     }
     printTables();
-    for (const QString &error : std::as_const(m_program.errors)) {
+    for (const QString &error : m_program.errors()) {
         QTextStream(stderr) << "error reported: " << error << "\n";
     }
-    return m_program.errors.isEmpty();
+    return m_program.errors().isEmpty();
 }
 
 // The median of the ratios taken round by round: each step over the full read of its own round.
@@ -930,37 +815,6 @@ void WalkStepBench::printTables() const
         row.append(number(readFigures(links, QStringLiteral("navigate")).median, 2));
         reads.add(row);
     }
-    if (m_options.trials) {
-        QStringList header { QStringLiteral("links"), QStringLiteral("case"),
-                             QStringLiteral("TimerTimer today") };
-        for (const Trial &trial : trials()) {
-            header.append(trial.name);
-        }
-        header.append(QStringLiteral("last ratio"));
-        header.append(QStringLiteral("last paired"));
-        Table trialTable(header);
-        for (const int links : m_options.sizes) {
-            const Figures readAll = readFigures(links, QStringLiteral("all cold"));
-            for (const PageCase pageCase : cases()) {
-                QStringList row { QString::number(links), caseName(pageCase),
-                                  number(figuresOf(m_steps.at({ links, pageCase })).median) };
-                double last = 0;
-                for (const Trial &trial : trials()) {
-                    last = figuresOf(m_trialSteps.at({ trial.name, links, pageCase })).median;
-                    row.append(number(last));
-                }
-                row.append(number(last / readAll.median, 2));
-                row.append(number(
-                    pairedRatio(m_trialSteps.at({ trials().constLast().name, links, pageCase }),
-                                m_reads.at({ links, QStringLiteral("all cold") })),
-                    2));
-                trialTable.add(row);
-            }
-        }
-        trialTable.print(QStringLiteral("Trial steps (bench/TrialWalkStep), tick to navigation, "
-                                        "medians in ms; last ratio = last trial / read-all"));
-    }
-
     reads.print(QStringLiteral("WebEngineBrowser reads alone (medians in ms; cold = first read "
                                "after the page loaded, warm = the engine has walked the links "
                                "once already)"));
@@ -1040,12 +894,10 @@ int main(int argc, char *argv[])
                                     QStringLiteral("ms"), QStringLiteral("500"));
     const QCommandLineOption twoCases(QStringLiteral("two-cases"),
                                       QStringLiteral("Leave out the all-excluded pages."));
-    const QCommandLineOption noTrials(QStringLiteral("no-trials"),
-                                      QStringLiteral("Leave out the trial steps."));
     const QCommandLineOption noAlternatives(
         QStringLiteral("no-alternatives"),
         QStringLiteral("Leave out the comparison of ways to read every link."));
-    parser.addOptions({ pure, repetitions, sizes, settle, twoCases, noAlternatives, noTrials });
+    parser.addOptions({ pure, repetitions, sizes, settle, twoCases, noAlternatives });
     parser.process(application);
 
     Options options;
@@ -1059,7 +911,6 @@ int main(int argc, char *argv[])
     }
     options.lastPrefixCase = !parser.isSet(twoCases);
     options.alternatives = !parser.isSet(noAlternatives);
-    options.trials = !parser.isSet(noTrials);
 
     QTextStream(stdout) << "Machine: " << QSysInfo::prettyProductName() << ", "
                         << QSysInfo::currentCpuArchitecture() << ", " << QThread::idealThreadCount()

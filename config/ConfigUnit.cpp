@@ -1,23 +1,21 @@
 #include "ConfigUnit.h"
 
+#include "browser/BrowserControl.h"
 #include "controls/STXWizard.h"
-#include "platform/BrowserControl.h"
-#include "platform/Defaults.h"
-#include "platform/DelayConversion.h"
-#include "platform/ErrorReport.h"
-#include "platform/MemoEdit.h"
-#include "platform/WalkTimer.h"
+#include "core/Defaults.h"
+#include "core/DelayConversion.h"
+#include "core/ErrorReport.h"
+#include "core/WalkTimer.h"
+#include "widgets/ClassicLook.h"
+#include "widgets/MemoEdit.h"
+#include "widgets/SvgPicture.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHideEvent>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QShowEvent>
-#include <QSvgRenderer>
 #include <QTabWidget>
 #include <algorithm>
 #include <iterator>
@@ -125,17 +123,8 @@ TConfigForm::TConfigForm(QWidget *mainWindow, WalkTimer *timer, BrowserControl *
     PageControl->addTab(TabSheet3, QStringLiteral("Pages à ignorer"));
     PageControl->setCurrentWidget(TabSheet1);
 
-    QFont dialogFont;
-    // Where the dialog's own font is missing, the fonts cut to Arial's metrics come nearest.
-    dialogFont.setFamilies({ QStringLiteral("MS Sans Serif"),
-                             QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                             QStringLiteral("Liberation Sans"), QStringLiteral("Arimo") });
-    dialogFont.setPixelSize(11);
-    dialogFont.setStyleHint(QFont::SansSerif);
-    setFont(dialogFont);
-    QPalette dialogPalette = palette();
-    dialogPalette.setColor(QPalette::Window, dialogPalette.color(QPalette::Button));
-    setPalette(dialogPalette);
+    setFont(ClassicLook::font());
+    setPalette(ClassicLook::onButtonFace(palette()));
 
     // The banner goes beneath the title, the icon and the subtitle drawn over it.
     StxWizard1->setGeometry(0, 0, clientWidth, 57);
@@ -217,15 +206,8 @@ void TConfigForm::setExcludedText(const QString &text)
 void TConfigForm::FormCreate()
 {
     // Drawn from the same picture as the window and desktop icons, at the size those show it.
-    QSvgRenderer renderer(QStringLiteral(":/icons/flanoir.svg"));
-    const qreal ratio = devicePixelRatioF();
-    QImage image(QSize(iconSize, iconSize) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    image.setDevicePixelRatio(ratio);
-    Image1->setPixmap(QPixmap::fromImage(image));
+    Image1->setPixmap(SvgPicture::render(QStringLiteral(":/icons/flanoir.svg"),
+                                         QSize(iconSize, iconSize), devicePixelRatioF()));
 }
 
 void TConfigForm::FormShow()

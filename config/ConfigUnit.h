@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SettingsFields.h"
+#include "settings/SettingsFields.h"
 
 #include <QDialog>
 

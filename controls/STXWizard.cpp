@@ -1,6 +1,6 @@
 #include "controls/STXWizard.h"
 
-#include "platform/SystemColors.h"
+#include "widgets/SystemColors.h"
 
 #include <QPainter>
 
@@ -95,7 +95,9 @@ void paintStxWizard(QPainter &painter, const QRect &clientRect, const StxWizardL
               highlight, shadow);
 }
 
-TStxWizard::TStxWizard(QWidget *parent) : QWidget(parent) { }
+TStxWizard::TStxWizard(QWidget *parent)
+    : QWidget(parent)
+{ }
 
 void TStxWizard::setGradient(bool gradient)
 {

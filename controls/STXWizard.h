@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WinColor.h"
+#include "core/WinColor.h"
 
 #include <QWidget>
 

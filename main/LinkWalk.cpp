@@ -1,5 +1,7 @@
 #include "LinkWalk.h"
 
+#include "core/LocalPath.h"
+
 #include <algorithm>
 
 namespace LinkWalk {
@@ -87,9 +89,7 @@ QString schemeOf(QStringView address)
 QString baseUrlScheme(QStringView baseUrl)
 {
     const QString text = trimControl(baseUrl);
-    const bool drivePath = text.size() >= 2 && text[0].isLetter() && text[0].unicode() < 128
-        && text[1] == u':' && (text.size() == 2 || text[2] == u'\\' || text[2] == u'/');
-    if (text.startsWith(u'/') || text.startsWith(u'\\') || drivePath) {
+    if (LocalPath::isAbsolute(text)) {
         return QStringLiteral("file");
     }
     const QString scheme = schemeOf(text);

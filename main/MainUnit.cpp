@@ -1,20 +1,21 @@
 #include "MainUnit.h"
 
 #include "WalkStep.h"
+#include "browser/BrowserControl.h"
 #include "config/ConfigUnit.h"
-#include "platform/AboutBox.h"
-#include "platform/BrowserControl.h"
-#include "platform/Defaults.h"
-#include "platform/DelayConversion.h"
-#include "platform/ErrorReport.h"
-#include "platform/FlatHint.h"
-#include "platform/ListEntries.h"
-#include "platform/MemoEdit.h"
-#include "platform/PictureList.h"
-#include "platform/RandomGenerator.h"
-#include "platform/SettingsFiles.h"
-#include "platform/WalkTimer.h"
-#include "platform/WebEngineBrowser.h"
+#include "core/Defaults.h"
+#include "core/DelayConversion.h"
+#include "core/ErrorReport.h"
+#include "core/ListEntries.h"
+#include "core/RandomGenerator.h"
+#include "core/WalkTimer.h"
+#include "settings/SettingsFiles.h"
+#include "widgets/AboutBox.h"
+#include "widgets/ClassicLook.h"
+#include "widgets/FlatHint.h"
+#include "widgets/MemoEdit.h"
+#include "widgets/PictureList.h"
+#include "widgets/SvgPicture.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,12 +24,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -43,37 +42,24 @@ constexpr int separatorWidth = 8;
 constexpr int toolBarEdge = 2;
 constexpr int toolBarHeight = buttonHeight + 2 * toolBarEdge;
 
-QPixmap logoPicture()
-{
-    QPixmap picture(150, 22);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    QSvgRenderer(QStringLiteral(":/icons/logo.svg")).render(&painter);
-    return picture;
-}
-
 } // namespace
 
 TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
     : QMainWindow(parent)
-    , WebBrowser(browser ? browser : new WebEngineBrowser)
+    , WebBrowser(browser)
     , Timer(new WalkTimer(this))
     , StatusBar(new QStatusBar(this))
-    , GrayImageList(new PictureList(QStringLiteral(":/icons/gray-"), 9))
-    , ColorImageList(new PictureList(QStringLiteral(":/icons/color-"), 9))
+    , GrayImageList(new PictureList(QStringLiteral(":/icons/gray-"), 9, devicePixelRatioF()))
+    , ColorImageList(new PictureList(QStringLiteral(":/icons/color-"), 9, devicePixelRatioF()))
     , m_flatHint(new FlatHint(this))
     , m_statusPanel(new QLabel(StatusBar))
-    , m_programDirectory(QCoreApplication::applicationDirPath())
+    , m_settingsLocation(QCoreApplication::applicationDirPath(),
+                         SettingsLocation::userConfigDirectory())
 {
     setWindowTitle(QStringLiteral("Ternisk Flanoir"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/flanoir.svg")));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    setFont(font);
-    QPalette face = palette();
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    setPalette(face);
+    setFont(ClassicLook::font());
+    setPalette(ClassicLook::onButtonFace(palette()));
     setContextMenuPolicy(Qt::NoContextMenu);
 
     createActions();
@@ -91,19 +77,16 @@ TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
     resize(outerSize - QSize(8, 34));
 
     connect(WebBrowser, &BrowserControl::navigationStarted, this,
-            [this] { ErrorReport::guarded([this] { WebBrowserBeforeNavigate2(); }); });
+            guarded(&TMainForm::WebBrowserBeforeNavigate2));
     connect(WebBrowser, &BrowserControl::documentComplete, this,
-            [this] { ErrorReport::guarded([this] { WebBrowserDocumentComplete(); }); });
-    connect(WebBrowser, &BrowserControl::statusTextChanged, this, [this](const QString &text) {
-        ErrorReport::guarded([&] { WebBrowserStatusTextChange(text); });
-    });
-    connect(WebBrowser, &BrowserControl::progressChanged, this, [this](int progress, int max) {
-        ErrorReport::guarded([&] { WebBrowserProgressChange(progress, max); });
-    });
-    connect(Timer, &WalkTimer::timeout, this,
-            [this] { ErrorReport::guarded([this] { TimerTimer(); }); });
+            guarded(&TMainForm::WebBrowserDocumentComplete));
+    connect(WebBrowser, &BrowserControl::statusTextChanged, this,
+            guarded(&TMainForm::WebBrowserStatusTextChange));
+    connect(WebBrowser, &BrowserControl::progressChanged, this,
+            guarded(&TMainForm::WebBrowserProgressChange));
+    connect(Timer, &WalkTimer::timeout, this, guarded(&TMainForm::TimerTimer));
 
-    ErrorReport::guarded([this] { FormCreate(); });
+    guarded (&TMainForm::FormCreate)();
 }
 
 TMainForm::~TMainForm()
@@ -121,8 +104,7 @@ QAction *TMainForm::createAction(const QString &name, const QString &caption, co
     action->setStatusTip(QString());
     action->setProperty("pictureIndex", picture);
     action->setProperty("category", QStringLiteral("General"));
-    connect(action, &QAction::triggered, this,
-            [this, handler] { ErrorReport::guarded([this, handler] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, guarded(handler));
     return action;
 }
 
@@ -203,7 +185,8 @@ void TMainForm::createToolBar()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 153, buttonHeight);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(logoPicture());
+    Image1->setPixmap(SvgPicture::render(QStringLiteral(":/icons/logo.svg"), QSize(150, 22),
+                                         devicePixelRatioF()));
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->setToolTip(makerHint);
     Image1->installEventFilter(this);
@@ -236,8 +219,7 @@ void TMainForm::createToolBar()
     ToolButton14 = addButton(QStringLiteral("ToolButton14"), 539, nullptr);
     ToolButton14->setIcon(toolBarIcon(8));
     ToolButton14->setToolTip(QStringLiteral("A propos..."));
-    connect(ToolButton14, &QToolButton::clicked, this,
-            [this] { ErrorReport::guarded([this] { ToolButton14Click(); }); });
+    connect(ToolButton14, &QToolButton::clicked, this, guarded(&TMainForm::ToolButton14Click));
     addButton(QStringLiteral("ToolButton10"), 562, Exit);
 }
 
@@ -255,10 +237,19 @@ QList<QWidget *> TMainForm::toolBarItems() const
     return ordered;
 }
 
+void TMainForm::setConfigForm(TConfigForm *configForm)
+{
+    m_configForm = configForm;
+}
+
+TConfigForm *TMainForm::configForm() const
+{
+    return m_configForm;
+}
+
 QString TMainForm::welcomePagePath() const
 {
-    return QDir::toNativeSeparators(
-        QDir(m_programDirectory).filePath(QStringLiteral("welcome.htm")));
+    return QDir::toNativeSeparators(m_settingsLocation.readPath(QStringLiteral("welcome.htm")));
 }
 
 bool TMainForm::isWalkStepPending() const
@@ -279,7 +270,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
-    SettingsFiles::load(m_programDirectory, *m_configForm);
+    SettingsFiles::load(m_settingsLocation, *m_configForm);
     Timer->setInterval(DelayConversion::toIntervalMs(m_configForm->delayText()));
     WelcomeLoading = true;
     WebBrowser->navigate(welcomePagePath());
@@ -293,7 +284,7 @@ void TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
-    SettingsFiles::save(m_programDirectory, *m_configForm);
+    SettingsFiles::save(m_settingsLocation, *m_configForm);
 }
 
 void TMainForm::WebBrowserBeforeNavigate2()
@@ -339,9 +330,7 @@ void TMainForm::TimerTimer()
     m_walkStep = new WalkStep(
         WebBrowser, std::move(settings), WebBrowser->locationUrl(),
         [](int count) { return RandomGenerator::instance().draw(count); }, this);
-    m_walkStep->start([this](const QString &target) {
-        ErrorReport::guarded([&] { navigateToStepTarget(target); });
-    });
+    m_walkStep->start(guarded(&TMainForm::navigateToStepTarget));
 }
 
 void TMainForm::cancelWalkStep()
@@ -437,7 +426,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease
         && Image1->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-        ErrorReport::guarded([this] { Image1Click(); });
+        guarded (&TMainForm::Image1Click)();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -473,7 +462,7 @@ void TMainForm::showEvent(QShowEvent *event)
     }
     // A window restored from minimised is shown by the system, not by the program.
     if (!event->spontaneous() && !m_switchingFullScreen) {
-        ErrorReport::guarded([this] { FormShow(); });
+        guarded (&TMainForm::FormShow)();
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/ErrorReport.h"
+#include "settings/SettingsLocation.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -23,15 +26,15 @@ class TMainForm : public QMainWindow
     Q_OBJECT
 
 public:
-    // With no browser, the real web engine is used. The program directory holds the welcome page
-    // and the settings files; by default it is the executable's directory.
-    explicit TMainForm(BrowserControl *browser = nullptr, QWidget *parent = nullptr);
+    // The window takes the browser over.
+    explicit TMainForm(BrowserControl *browser, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    void setConfigForm(TConfigForm *configForm) { m_configForm = configForm; }
-    TConfigForm *configForm() const { return m_configForm; }
-    void setProgramDirectory(const QString &directory) { m_programDirectory = directory; }
-    QString programDirectory() const { return m_programDirectory; }
+    void setConfigForm(TConfigForm *configForm);
+    TConfigForm *configForm() const;
+    // By default, the executable's folder and the user's folder of the program.
+    void setSettingsLocation(const SettingsLocation &location) { m_settingsLocation = location; }
+    const SettingsLocation &settingsLocation() const { return m_settingsLocation; }
     QString welcomePagePath() const;
 
     // Walk controller.
@@ -109,6 +112,13 @@ private:
     // that has started, or a command that asked for one.
     void cancelWalkStep();
     void navigateToStepTarget(const QString &target);
+    // A slot that runs handler under the error guard, as every event handler runs.
+    template<typename... Args> auto guarded(void (TMainForm::*handler)(Args...))
+    {
+        return [this, handler](Args... args) {
+            ErrorReport::guarded([&] { (this->*handler)(args...); });
+        };
+    }
 
     bool WelcomeLoading = false;
     PictureList *GrayImageList = nullptr;
@@ -116,7 +126,7 @@ private:
     FlatHint *m_flatHint = nullptr;
     QLabel *m_statusPanel = nullptr;
     QPointer<TConfigForm> m_configForm;
-    QString m_programDirectory;
+    SettingsLocation m_settingsLocation;
     QPointer<WalkStep> m_walkStep;
     bool m_placed = false;
     // The frame change of a full-screen switch hides and shows the window: not a new show.

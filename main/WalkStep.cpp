@@ -1,13 +1,14 @@
 #include "WalkStep.h"
 
-#include "platform/BrowserControl.h"
+#include "core/LinkSource.h"
 
+#include <QPointer>
 #include <QSet>
 
-WalkStep::WalkStep(BrowserControl *browser, LinkWalk::Settings settings, const QString &currentUrl,
+WalkStep::WalkStep(LinkSource *links, LinkWalk::Settings settings, const QString &currentUrl,
                    LinkWalk::DrawSequence::Draw draw, QObject *parent)
     : QObject(parent)
-    , m_browser(browser)
+    , m_links(links)
     , m_settings(std::move(settings))
     , m_filter(m_settings, currentUrl)
     , m_draw(std::move(draw))
@@ -16,7 +17,7 @@ WalkStep::WalkStep(BrowserControl *browser, LinkWalk::Settings settings, const Q
 void WalkStep::start(Finished finished)
 {
     m_finished = std::move(finished);
-    m_browser->readLinkCount([self = QPointer(this)](std::optional<int> count) {
+    m_links->readLinkCount([self = QPointer(this)](std::optional<int> count) {
         if (self) {
             self->handleCount(count);
         }
@@ -25,7 +26,7 @@ void WalkStep::start(Finished finished)
 
 void WalkStep::handleCount(std::optional<int> count)
 {
-    if (!count || *count <= 0 || !m_browser) {
+    if (!count || *count <= 0) {
         finish(m_settings.baseUrl);
         return;
     }
@@ -53,7 +54,7 @@ void WalkStep::drawBatch(int size)
     // Reading every link costs about as much as reading that many drawn ones: past an eighth of
     // the page, one full read bounds the step at little more than a single pass over the links.
     if ((qint64(m_known.size()) + missing.size()) * 8 > m_linkCount) {
-        m_browser->readAllLinks([self = QPointer(this), indexes](std::optional<QStringList> links) {
+        m_links->readAllLinks([self = QPointer(this), indexes](std::optional<QStringList> links) {
             if (!self) {
                 return;
             }
@@ -65,16 +66,15 @@ void WalkStep::drawBatch(int size)
         });
         return;
     }
-    m_browser->readLinks(
+    m_links->readLinks(
         missing, [self = QPointer(this), indexes, missing, size](std::optional<QStringList> links) {
             if (!self) {
                 return;
             }
-            if (!links || links->size() != missing.size()) {
-                self->finish(self->m_settings.baseUrl);
-                return;
-            }
-            for (qsizetype i = 0; i < missing.size(); ++i) {
+            // A short answer stops before a link that could not be read; the draws before it
+            // are still tested.
+            const qsizetype answered = links ? qMin(links->size(), missing.size()) : 0;
+            for (qsizetype i = 0; i < answered; ++i) {
                 self->m_known.insert(missing.at(i), links->at(i));
             }
             self->testBatch(indexes, size);
@@ -84,9 +84,13 @@ void WalkStep::drawBatch(int size)
 void WalkStep::testBatch(const QList<int> &indexes, int size)
 {
     for (const int index : indexes) {
-        const QString &candidate = m_known[index];
-        if (accepts(index, candidate)) {
-            finish(candidate);
+        const auto known = m_known.constFind(index);
+        if (known == m_known.constEnd()) {
+            finish(m_settings.baseUrl);
+            return;
+        }
+        if (accepts(index, *known)) {
+            finish(*known);
             return;
         }
     }

@@ -4,16 +4,17 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <vector>
 
-class BrowserControl;
+class LinkSource;
 
 // One step of the walk over the page on screen: draws links at random until one passes the
 // tests, or settles on the base URL. The page's links are read asynchronously and only as far as
 // the draws need: first the count, then the drawn links in growing batches, and every link at
-// once when the draws would otherwise read a large share of them.
+// once when the draws would otherwise read a large share of them. The draws are tested in draw
+// order, so a link that cannot be read ends the step on the base URL only when no earlier draw
+// has passed. Deleted before it finishes, the step never calls back.
 class WalkStep : public QObject
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ class WalkStep : public QObject
 public:
     using Finished = std::function<void(const QString &target)>;
 
-    WalkStep(BrowserControl *browser, LinkWalk::Settings settings, const QString &currentUrl,
+    WalkStep(LinkSource *links, LinkWalk::Settings settings, const QString &currentUrl,
              LinkWalk::DrawSequence::Draw draw, QObject *parent = nullptr);
 
     // Calls finished once, later, with the address to navigate to.
@@ -39,7 +40,7 @@ private:
     bool accepts(int index, const QString &address);
     void finish(const QString &target);
 
-    QPointer<BrowserControl> m_browser;
+    LinkSource *m_links;
     LinkWalk::Settings m_settings;
     LinkWalk::LinkFilter m_filter;
     LinkWalk::DrawSequence::Draw m_draw;

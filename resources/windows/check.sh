@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Windows resources: compiles Flanoir.rc with the MinGW resource
-# compiler and validates the application manifest.
+# compiler and validates the application manifest. Its argument is the folder that
+# holds the generated core/FlanoirVersion.h (the build folder).
 set -euo pipefail
 
+version_dir="$(cd "${1:?usage: check.sh <build folder>}" && pwd)"
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 windres=x86_64-w64-mingw32-windres
@@ -26,7 +28,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$windres" "${preprocessor[@]}" Flanoir.rc -O coff -o "$work/flanoir.res"
+"$windres" "${preprocessor[@]}" -I "$version_dir" Flanoir.rc -O coff -o "$work/flanoir.res"
 if [ ! -s "$work/flanoir.res" ]; then
     echo "check.sh: la compilation de Flanoir.rc n'a rien produit" >&2
     exit 1

@@ -1,4 +1,4 @@
-#include "platform/AboutBox.h"
+#include "widgets/AboutBox.h"
 
 #include <QApplication>
 #include <QDialog>

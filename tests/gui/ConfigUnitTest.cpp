@@ -1,12 +1,12 @@
 #include "config/ConfigUnit.h"
 
 #include "controls/STXWizard.h"
-#include "mock/FakeBrowser.h"
-#include "mock/LocalHttpServer.h"
-#include "mock/ProgramHarness.h"
-#include "platform/ListEntries.h"
-#include "platform/MemoEdit.h"
-#include "platform/WalkTimer.h"
+#include "core/ListEntries.h"
+#include "core/WalkTimer.h"
+#include "support/FakeBrowser.h"
+#include "support/LocalHttpServer.h"
+#include "support/ProgramHarness.h"
+#include "widgets/MemoEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

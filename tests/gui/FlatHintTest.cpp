@@ -1,4 +1,4 @@
-#include "platform/FlatHint.h"
+#include "widgets/FlatHint.h"
 
 #include <QAction>
 #include <QApplication>

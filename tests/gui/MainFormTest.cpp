@@ -1,10 +1,10 @@
-#include "mock/FakeBrowser.h"
-#include "mock/LocalHttpServer.h"
-#include "mock/ProgramHarness.h"
-#include "platform/ListEntries.h"
-#include "platform/MemoEdit.h"
-#include "platform/WalkTimer.h"
-#include "platform/WebEngineBrowser.h"
+#include "browser/WebEngineBrowser.h"
+#include "core/ListEntries.h"
+#include "core/WalkTimer.h"
+#include "support/FakeBrowser.h"
+#include "support/LocalHttpServer.h"
+#include "support/ProgramHarness.h"
+#include "widgets/MemoEdit.h"
 
 #include <QAction>
 #include <QFrame>

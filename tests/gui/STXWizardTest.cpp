@@ -1,6 +1,6 @@
 #include "controls/STXWizard.h"
 
-#include "platform/SystemColors.h"
+#include "widgets/SystemColors.h"
 
 #include <QApplication>
 #include <QImage>

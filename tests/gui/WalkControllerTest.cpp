@@ -1,6 +1,6 @@
-#include "mock/FakeBrowser.h"
-#include "mock/ProgramHarness.h"
-#include "platform/WalkTimer.h"
+#include "core/WalkTimer.h"
+#include "support/FakeBrowser.h"
+#include "support/ProgramHarness.h"
 
 #include <QAction>
 #include <QDir>
@@ -250,6 +250,33 @@ TEST_F(WalkControllerTest, AFailedSaveKeepsTheWindowOpenWithTheWalkStopped)
     QDir(program.folder()).rmdir("Flanoir.typ");
     EXPECT_TRUE(form().close());
     EXPECT_TRUE(QFile::exists(program.folder() + "/Flanoir.blk"));
+}
+
+// An installed copy: the program's folder is read-only and the settings go to the user's folder.
+TEST_F(WalkControllerTest, AFailedSaveInTheUsersFolderNamesItsFileAndKeepsTheWindowOpen)
+{
+    const QString userFolder = program.folder() + "/utilisateur";
+    form().setSettingsLocation(
+        SettingsLocation(program.folder(), userFolder, SettingsLocation::ProgramFolder::ReadOnly));
+    QDir().mkpath(userFolder + "/Flanoir.typ");
+    const auto programConfig = [this] {
+        QFile file(program.folder() + "/Flanoir.cfg");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray configBefore = programConfig();
+    show();
+    EXPECT_FALSE(form().close());
+    EXPECT_TRUE(form().isVisible());
+    ASSERT_EQ(program.errors.size(), 1);
+    EXPECT_TRUE(program.errors.first().startsWith("Impossible de créer le fichier \"" + userFolder
+                                                  + "/Flanoir.typ\""))
+        << program.errors.first().toStdString();
+    EXPECT_FALSE(QFile::exists(program.folder() + "/Flanoir.typ"));
+
+    QDir(userFolder).rmdir("Flanoir.typ");
+    EXPECT_TRUE(form().close());
+    EXPECT_TRUE(QFile::exists(userFolder + "/Flanoir.cfg"));
+    EXPECT_EQ(programConfig(), configBefore);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-#include "mock/LocalHttpServer.h"
-#include "mock/ProgramHarness.h"
-#include "platform/WalkTimer.h"
-#include "platform/WebEngineBrowser.h"
+#include "browser/WebEngineBrowser.h"
+#include "core/WalkTimer.h"
+#include "support/LocalHttpServer.h"
+#include "support/ProgramHarness.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
-#include "platform/WebEngineBrowser.h"
+#include "browser/WebEngineBrowser.h"
 
-#include "mock/LocalHttpServer.h"
-#include "platform/OperationError.h"
+#include "core/OperationError.h"
+#include "support/LocalHttpServer.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -212,7 +212,9 @@ TEST_F(WebEngineBrowserTest, LinksAreTheFullAddressesOfAnchorsAndAreas)
     EXPECT_EQ(linkCount(), 5);
     EXPECT_EQ(allLinks(), expected);
     EXPECT_EQ(links({ 4, 0, 4 }), (QStringList { expected[4], expected[0], expected[4] }));
-    EXPECT_EQ(links({ 9 }), std::nullopt);
+    // The answer stops short before an index that has no link.
+    EXPECT_EQ(links({ 1, 9, 0 }), QStringList { expected[1] });
+    EXPECT_EQ(links({ 9 }), QStringList {});
 }
 
 TEST_F(WebEngineBrowserTest, PageScriptsCannotFakeTheLinks)

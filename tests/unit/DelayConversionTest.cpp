@@ -1,6 +1,6 @@
-#include "platform/DelayConversion.h"
+#include "core/DelayConversion.h"
 
-#include "platform/OperationError.h"
+#include "core/OperationError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/ErrorReport.h"
+#include "core/ErrorReport.h"
 
-#include "platform/OperationError.h"
+#include "core/OperationError.h"
 
 #include <QList>
 #include <gtest/gtest.h>

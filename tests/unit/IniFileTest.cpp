@@ -1,6 +1,6 @@
-#include "platform/IniFile.h"
+#include "settings/IniFile.h"
 
-#include "platform/OperationError.h"
+#include "core/OperationError.h"
 
 #include <QDir>
 #include <QFile>

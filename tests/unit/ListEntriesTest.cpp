@@ -1,4 +1,4 @@
-#include "platform/ListEntries.h"
+#include "core/ListEntries.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

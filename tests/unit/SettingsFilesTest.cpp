@@ -1,8 +1,9 @@
-#include "platform/SettingsFiles.h"
+#include "settings/SettingsFiles.h"
 
-#include "platform/Defaults.h"
-#include "platform/OperationError.h"
-#include "platform/SettingsFields.h"
+#include "core/Defaults.h"
+#include "core/OperationError.h"
+#include "settings/SettingsFields.h"
+#include "settings/SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,7 @@ protected:
     QString loadError(FakeFields &fields) const
     {
         try {
-            SettingsFiles::load(m_dir.path(), fields);
+            SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
         } catch (const OperationError &error) {
             return error.message();
         }
@@ -76,13 +77,13 @@ protected:
 
 TEST_F(SettingsFilesTest, capacityMatchesTheMemo)
 {
-    EXPECT_EQ(SettingsFiles::memoCapacity, 16 * 1024 * 1024);
+    EXPECT_EQ(MemoCapacity::characters, 16 * 1024 * 1024);
 }
 
 TEST_F(SettingsFilesTest, firstRunKeepsListsAndGivesDefaults)
 {
     FakeFields fields;
-    SettingsFiles::load(m_dir.path(), fields);
+    SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
     EXPECT_EQ(fields.m_types, "types");
     EXPECT_EQ(fields.m_excluded, "excluded");
     EXPECT_EQ(fields.m_baseUrl, Defaults::baseUrl);
@@ -110,7 +111,7 @@ TEST_F(SettingsFilesTest, configurationValuesAndTheirDefaults)
         SCOPED_TRACE(c.name);
         writeBytes(cfg, c.cfg);
         FakeFields fields;
-        SettingsFiles::load(m_dir.path(), fields);
+        SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
         EXPECT_EQ(fields.m_baseUrl, c.baseUrl);
         EXPECT_EQ(fields.m_delay, c.delay);
     }
@@ -141,7 +142,7 @@ TEST_F(SettingsFilesTest, listLineBreaksBecomeCrLf)
         writeBytes(typ, c.bytes);
         writeBytes(blk, c.bytes);
         FakeFields fields;
-        SettingsFiles::load(m_dir.path(), fields);
+        SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
         EXPECT_EQ(fields.m_types, c.text);
         EXPECT_EQ(fields.m_excluded, c.text);
     }
@@ -168,8 +169,8 @@ TEST_F(SettingsFilesTest, loadAndSaveChangeNoByte)
         writeBytes(blk, c.bytes);
         writeBytes(cfg, config);
         FakeFields fields;
-        SettingsFiles::load(m_dir.path(), fields);
-        SettingsFiles::save(m_dir.path(), fields);
+        SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
+        SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
         EXPECT_EQ(readBytes(typ), c.bytes);
         EXPECT_EQ(readBytes(blk), c.bytes);
         EXPECT_EQ(readBytes(cfg), config);
@@ -180,18 +181,18 @@ TEST_F(SettingsFilesTest, windows1252FileTakesUtf8OnlyForWhatItCannotHold)
 {
     writeBytes(typ, "caf\xE9\r\n");
     FakeFields fields;
-    SettingsFiles::load(m_dir.path(), fields);
+    SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
 
     fields.m_types += QStringLiteral("\u20AC\r\n");
-    SettingsFiles::save(m_dir.path(), fields);
+    SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
     EXPECT_EQ(readBytes(typ), "caf\xE9\r\n\x80\r\n");
 
     fields.m_types += QStringLiteral("\u6F22\r\n");
-    SettingsFiles::save(m_dir.path(), fields);
+    SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
     EXPECT_EQ(readBytes(typ), "caf\xC3\xA9\r\n\xE2\x82\xAC\r\n\xE6\xBC\xA2\r\n");
 
     FakeFields reloaded;
-    SettingsFiles::load(m_dir.path(), reloaded);
+    SettingsFiles::load(SettingsLocation(m_dir.path()), reloaded);
     EXPECT_EQ(reloaded.m_types, fields.m_types);
 }
 
@@ -202,13 +203,13 @@ TEST_F(SettingsFilesTest, saveWritesFieldsAsTheyAre)
     fields.m_excluded = QString();
     fields.m_baseUrl = QStringLiteral("not a url");
     fields.m_delay = QStringLiteral("-5");
-    SettingsFiles::save(m_dir.path(), fields);
+    SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
     EXPECT_EQ(readBytes(typ), ".htm\r\n.php");
     EXPECT_EQ(readBytes(blk), "");
     EXPECT_EQ(readBytes(cfg), "[General]\r\nBaseUrl=not a url\r\nDelay=-5\r\n");
 
     FakeFields reloaded;
-    SettingsFiles::load(m_dir.path(), reloaded);
+    SettingsFiles::load(SettingsLocation(m_dir.path()), reloaded);
     EXPECT_EQ(reloaded.m_types, fields.m_types);
     EXPECT_EQ(reloaded.m_excluded, fields.m_excluded);
     EXPECT_EQ(reloaded.m_baseUrl, fields.m_baseUrl);
@@ -221,7 +222,7 @@ TEST_F(SettingsFilesTest, directoryNamedLikeTheTypesFile)
     writeBytes(blk, "x\r\n");
     writeBytes(cfg, "[General]\r\nDelay=3\r\n");
     FakeFields fields;
-    SettingsFiles::load(m_dir.path(), fields);
+    SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
     EXPECT_EQ(fields.m_types, "types");
     EXPECT_EQ(fields.m_excluded, "x\r\n");
     EXPECT_EQ(fields.m_delay, "3");
@@ -229,7 +230,7 @@ TEST_F(SettingsFilesTest, directoryNamedLikeTheTypesFile)
     fields.m_excluded = QStringLiteral("changed");
     fields.m_delay = QStringLiteral("9");
     try {
-        SettingsFiles::save(m_dir.path(), fields);
+        SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
         FAIL() << "no error raised";
     } catch (const OperationError &error) {
         const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
@@ -249,7 +250,7 @@ TEST_F(SettingsFilesTest, saveIntoAFolderThatCannotBeCreated)
         SCOPED_TRACE(folder.toStdString());
         FakeFields fields;
         try {
-            SettingsFiles::save(folder, fields);
+            SettingsFiles::save(SettingsLocation(folder), fields);
             ADD_FAILURE() << "no error raised";
         } catch (const OperationError &error) {
             const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
@@ -266,7 +267,7 @@ TEST_F(SettingsFilesTest, configurationThatCannotBeWritten)
     ASSERT_TRUE(QDir().mkdir(path(cfg)));
     FakeFields fields;
     try {
-        SettingsFiles::save(m_dir.path(), fields);
+        SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
         FAIL() << "no error raised";
     } catch (const OperationError &error) {
         EXPECT_EQ(error.message(),
@@ -309,7 +310,7 @@ TEST_F(SettingsFilesTest, oversizeListStopsTheLoadThere)
 
         FakeFields fields;
         try {
-            SettingsFiles::load(dir.path(), fields);
+            SettingsFiles::load(SettingsLocation(dir.path()), fields);
             ADD_FAILURE() << "no error raised";
         } catch (const OperationError &error) {
             EXPECT_EQ(error.message(), QStringLiteral("Le texte dépasse la capacité du mémo"));
@@ -323,7 +324,7 @@ TEST_F(SettingsFilesTest, oversizeListStopsTheLoadThere)
 
 TEST_F(SettingsFilesTest, capacityCountsCharactersOfTheText)
 {
-    const qsizetype capacity = SettingsFiles::memoCapacity;
+    const qsizetype capacity = MemoCapacity::characters;
     // One byte more than the capacity, yet exactly the capacity in characters.
     writeBytes(typ, QByteArray(capacity - 1, 'a') + "\xC3\xA9");
     FakeFields atCapacity;
@@ -343,7 +344,7 @@ TEST_F(SettingsFilesTest, interruptedSaveLeavesTheOldFiles)
     // What a save cut off after its temporary file leaves behind.
     writeBytes(typ + QStringLiteral(".Xy12Ab"), ".p");
     FakeFields fields;
-    SettingsFiles::load(m_dir.path(), fields);
+    SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
     EXPECT_EQ(fields.m_types, ".htm\r\n");
     EXPECT_EQ(readBytes(typ), ".htm\r\n");
 }

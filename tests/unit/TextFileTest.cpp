@@ -1,6 +1,6 @@
-#include "platform/TextFile.h"
+#include "settings/TextFile.h"
 
-#include "platform/OperationError.h"
+#include "core/OperationError.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,7 +210,8 @@ TEST_F(TextFileTest, interruptedWriteLeavesTheOldFileWhole)
 class FileSizeLimit
 {
 public:
-    explicit FileSizeLimit(rlim_t limit) : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN))
+    explicit FileSizeLimit(rlim_t limit)
+        : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN))
     {
         getrlimit(RLIMIT_FSIZE, &m_old);
         rlimit limited = m_old;

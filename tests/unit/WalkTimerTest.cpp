@@ -1,4 +1,4 @@
-#include "platform/WalkTimer.h"
+#include "core/WalkTimer.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -99,3 +99,18 @@ TEST(WalkTimer, ZeroNeverFiresEvenWhileOn)
 }
 
 } // namespace
+
+// What holds the screen awake follows this signal: a switch that changes nothing must not tell.
+TEST(WalkTimer, TellsOnlySwitchesThatChangeIt)
+{
+    WalkTimer timer;
+    QSignalSpy changes(&timer, &WalkTimer::enabledChanged);
+    timer.setEnabled(false);
+    timer.setEnabled(true);
+    timer.setEnabled(true);
+    timer.setInterval(0);
+    timer.setEnabled(false);
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_TRUE(changes.at(0).at(0).toBool());
+    EXPECT_FALSE(changes.at(1).at(0).toBool());
+}

@@ -1,4 +1,4 @@
-#include "platform/WinColor.h"
+#include "core/WinColor.h"
 
 #include <gtest/gtest.h>
 #include <limits>

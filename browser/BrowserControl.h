@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/LinkSource.h"
+
+#include <QString>
+#include <QWidget>
+
+// The embedded browser as the program sees it: a few operations and four events.
+//
+// Events: every navigationStarted() of the main frame is followed by exactly one
+// documentComplete(), whether the page loaded, failed (an error page is a completed document),
+// was replaced by a newer navigation or lost its renderer; the one exception is a load that
+// stop() ended, which completes nothing. Starts that could never complete (frames, moves inside
+// the same document) are not reported.
+//
+// Operations that the browser refuses raise OperationError. The links of the document on screen
+// are read as a LinkSource.
+class BrowserControl : public QWidget, public LinkSource
+{
+    Q_OBJECT
+
+public:
+    explicit BrowserControl(QWidget *parent = nullptr)
+        : QWidget(parent)
+    { }
+
+    // An absolute local path opens as a file, an empty address shows a blank page, anything else
+    // is read as an address bar reads it ("www.site.com" is http).
+    virtual void navigate(const QString &address) = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    virtual void refresh() = 0;
+    virtual void stop() = 0;
+    // The address of the document on screen, fully encoded as the page's links are.
+    virtual QString locationUrl() const = 0;
+
+signals:
+    void navigationStarted();
+    void documentComplete();
+    void statusTextChanged(const QString &text);
+    void progressChanged(int progress, int progressMax);
+};

@@ -1,0 +1,263 @@
+#include "WebEngineBrowser.h"
+
+#include "core/LocalPath.h"
+#include "core/OperationError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+// The link-reading function, called with what to read (see LinkList.js).
+QString linkListScript(const QJsonValue &wanted)
+{
+    static const QString function = [] {
+        QFile file(QStringLiteral(":/browser/LinkList.js"));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }();
+    const QString argument = wanted.isArray()
+        ? QString::fromUtf8(QJsonDocument(wanted.toArray()).toJson(QJsonDocument::Compact))
+        : u'"' + wanted.toString() + u'"';
+    return function + u'(' + argument + u')';
+}
+
+std::optional<QStringList> toAddressList(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QVariantList) {
+        return std::nullopt;
+    }
+    QStringList addresses;
+    const QVariantList items = value.toList();
+    addresses.reserve(items.size());
+    for (const QVariant &item : items) {
+        if (item.typeId() != QMetaType::QString) {
+            return std::nullopt;
+        }
+        addresses.append(item.toString());
+    }
+    return addresses;
+}
+
+// An unattended screen has nobody to answer a page's dialogs, and no room for extra windows:
+// dialogs are answered at once and links that ask for a new window open in place.
+class UnattendedPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType) override { return this; }
+    void javaScriptAlert(const QUrl &, const QString &) override { }
+    // Also asked before leaving a page that objects to it: leaving must always win.
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return true; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
+    {
+        return false;
+    }
+};
+
+} // namespace
+
+WebEngineBrowser::WebEngineBrowser(QWidget *parent, QWebEngineProfile *profile)
+    : BrowserControl(parent)
+    , m_view(new QWebEngineView(this))
+{
+    m_page = profile ? new UnattendedPage(profile, m_view) : new UnattendedPage(m_view);
+    m_view->setPage(m_page);
+    // Local pages are the user's own (the welcome page): like any browser's local file, they may
+    // show web pictures and open the site by themselves. Web pages still cannot send the walk to a
+    // local file; the walk step refuses such links.
+    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::handleLoadingChanged);
+    connect(m_page, &QWebEnginePage::loadProgress, this, &WebEngineBrowser::handleLoadProgress);
+    connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserControl::statusTextChanged);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            &WebEngineBrowser::handleRenderProcessTerminated);
+}
+
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // Handlers may belong to objects that are going away with us: answer none of them.
+    m_pendingReads.clear();
+}
+
+QUrl WebEngineBrowser::urlForAddress(const QString &address)
+{
+    if (address.isEmpty()) {
+        return QUrl(QStringLiteral("about:blank"));
+    }
+    if (LocalPath::isAbsolute(address)) {
+        return QUrl::fromLocalFile(QDir::fromNativeSeparators(address));
+    }
+    return QUrl::fromUserInput(address);
+}
+
+void WebEngineBrowser::navigate(const QString &address)
+{
+    const QUrl url = urlForAddress(address);
+    if (!url.isValid()) {
+        // Shown as a page of its own, which completes like any other: the walk goes on.
+        m_page->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                       "<title>Adresse incorrecte</title></head><body>"
+                                       "<h1>Adresse incorrecte</h1><p>%1</p></body></html>")
+                            .arg(address.toHtmlEscaped()));
+        return;
+    }
+    m_page->load(url);
+}
+
+void WebEngineBrowser::goBack()
+{
+    if (!m_page->history()->canGoBack()) {
+        throw OperationError(QStringLiteral("Erreur non spécifiée"));
+    }
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void WebEngineBrowser::goForward()
+{
+    if (!m_page->history()->canGoForward()) {
+        throw OperationError(QStringLiteral("Erreur non spécifiée"));
+    }
+    m_page->triggerAction(QWebEnginePage::Forward);
+}
+
+void WebEngineBrowser::refresh()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebEngineBrowser::stop()
+{
+    if (m_loadPending) {
+        m_loadPending = false;
+        m_stopRequested = true;
+        emit progressChanged(0, 100);
+    }
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+QString WebEngineBrowser::locationUrl() const
+{
+    return m_page->url().toString(QUrl::FullyEncoded);
+}
+
+void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_rendererGone = false;
+        // A newer load replaces the pending one, which thereby ends.
+        completePendingLoad();
+        m_stopRequested = false;
+        m_loadPending = true;
+        emit navigationStarted();
+        emit statusTextChanged(
+            QStringLiteral("Ouverture de la page %1...").arg(info.url().toDisplayString()));
+        return;
+    }
+    if (m_stopRequested && info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
+        m_stopRequested = false;
+        return;
+    }
+    completePendingLoad();
+}
+
+void WebEngineBrowser::completePendingLoad()
+{
+    if (!m_loadPending) {
+        return;
+    }
+    m_loadPending = false;
+    emit progressChanged(0, 100);
+    emit statusTextChanged(QStringLiteral("Terminé"));
+    emit documentComplete();
+}
+
+void WebEngineBrowser::handleLoadProgress(int progress)
+{
+    if (m_loadPending) {
+        emit progressChanged(progress, 100);
+    }
+}
+
+void WebEngineBrowser::handleRenderProcessTerminated()
+{
+    m_rendererGone = true;
+    failPendingReads();
+    completePendingLoad();
+}
+
+void WebEngineBrowser::runLinkScript(const QJsonValue &wanted,
+                                     std::function<void(const QVariant &)> handler)
+{
+    if (m_rendererGone) {
+        // A page without its renderer answers nothing until the next navigation.
+        QTimer::singleShot(0, this, [handler = std::move(handler)] { handler(QVariant()); });
+        return;
+    }
+    const quint64 id = m_nextReadId++;
+    m_pendingReads.insert(id, std::move(handler));
+    const auto answer = [guard = QPointer<WebEngineBrowser>(this), id](const QVariant &result) {
+        if (!guard) {
+            return;
+        }
+        const auto pending = guard->m_pendingReads.take(id);
+        if (pending) {
+            pending(result);
+        }
+    };
+    QTimer::singleShot(linkReadTimeoutMs, this, [answer] { answer(QVariant()); });
+    m_page->runJavaScript(linkListScript(wanted), QWebEngineScript::ApplicationWorld, answer);
+}
+
+void WebEngineBrowser::failPendingReads()
+{
+    const auto pending = std::exchange(m_pendingReads, {});
+    for (const auto &handler : pending) {
+        QTimer::singleShot(0, this, [handler] { handler(QVariant()); });
+    }
+}
+
+void WebEngineBrowser::readLinkCount(LinkCountHandler handler)
+{
+    runLinkScript(QStringLiteral("count"), [handler = std::move(handler)](const QVariant &result) {
+        bool ok = false;
+        const int count = result.toInt(&ok);
+        handler(ok && result.isValid() ? std::optional<int>(count) : std::nullopt);
+    });
+}
+
+void WebEngineBrowser::readLinks(const QList<int> &indexes, LinksHandler handler)
+{
+    QJsonArray wanted;
+    for (const int index : indexes) {
+        wanted.append(index);
+    }
+    runLinkScript(wanted, [handler = std::move(handler)](const QVariant &result) {
+        handler(toAddressList(result));
+    });
+}
+
+void WebEngineBrowser::readAllLinks(LinksHandler handler)
+{
+    runLinkScript(QStringLiteral("all"), [handler = std::move(handler)](const QVariant &result) {
+        handler(toAddressList(result));
+    });
+}

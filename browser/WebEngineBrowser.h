@@ -1,0 +1,63 @@
+#pragma once
+
+#include "BrowserControl.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QUrl>
+
+class QJsonValue;
+class QTimer;
+class QWebEngineLoadingInfo;
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+// The browser over Qt WebEngine. It keeps the event contract of BrowserControl on top of the
+// engine's loadingChanged signal, which reports starts and ends of main-frame loads only.
+class WebEngineBrowser : public BrowserControl
+{
+    Q_OBJECT
+
+public:
+    // With no profile, the default one is used.
+    explicit WebEngineBrowser(QWidget *parent = nullptr, QWebEngineProfile *profile = nullptr);
+    ~WebEngineBrowser() override;
+
+    void navigate(const QString &address) override;
+    void goBack() override;
+    void goForward() override;
+    void refresh() override;
+    void stop() override;
+    QString locationUrl() const override;
+
+    void readLinkCount(LinkCountHandler handler) override;
+    void readLinks(const QList<int> &indexes, LinksHandler handler) override;
+    void readAllLinks(LinksHandler handler) override;
+
+    QWebEngineView *view() const { return m_view; }
+    // The URL that navigate() asks the engine for.
+    static QUrl urlForAddress(const QString &address);
+
+    // A link read that gets no answer in this time (a page script that never yields) fails.
+    static constexpr int linkReadTimeoutMs = 10000;
+
+private:
+    void handleLoadingChanged(const QWebEngineLoadingInfo &info);
+    void handleLoadProgress(int progress);
+    void handleRenderProcessTerminated();
+    void completePendingLoad();
+    void runLinkScript(const QJsonValue &wanted, std::function<void(const QVariant &)> handler);
+    void failPendingReads();
+
+    QWebEngineView *m_view = nullptr;
+    QWebEnginePage *m_page = nullptr;
+    // A main-frame load has been reported started and not yet completed.
+    bool m_loadPending = false;
+    // stop() ended the pending load: its end is not a completed document.
+    bool m_stopRequested = false;
+    // The renderer died; the page stays dead until the next navigation.
+    bool m_rendererGone = false;
+    quint64 m_nextReadId = 0;
+    QHash<quint64, std::function<void(const QVariant &)>> m_pendingReads;
+};

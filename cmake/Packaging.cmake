@@ -1,0 +1,87 @@
+# Install rules and the Debian package (cpack -G DEB).
+#
+# The program looks for welcome.htm and demo/ beside its own executable, so on Linux all three
+# live together in lib/flanoir/ and bin/flanoir links to the executable. Elsewhere they are
+# installed together in bin/.
+
+if(NOT (UNIX AND NOT APPLE))
+    install(TARGETS Flanoir RUNTIME DESTINATION bin)
+    install(FILES ${FLANOIR_WELCOME_PAGE} DESTINATION bin)
+    install(DIRECTORY resources/demo DESTINATION bin)
+    return()
+endif()
+
+set(FLANOIR_PACKAGE_NAME flanoir)
+set(FLANOIR_PROGRAM_DIR lib/${FLANOIR_PACKAGE_NAME})
+set(FLANOIR_DOC_DIR share/doc/${FLANOIR_PACKAGE_NAME})
+set(FLANOIR_DEBIAN_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/resources/debian)
+set(FLANOIR_DEBIAN_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/debian)
+
+install(TARGETS Flanoir RUNTIME DESTINATION ${FLANOIR_PROGRAM_DIR})
+# A stripped install (cpack, cmake --install --strip) also drops the compilers' version notes,
+# as Debian's own packages do.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${FLANOIR_PROGRAM_DIR}/Flanoir\"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+install(FILES ${FLANOIR_WELCOME_PAGE} DESTINATION ${FLANOIR_PROGRAM_DIR})
+install(DIRECTORY resources/demo DESTINATION ${FLANOIR_PROGRAM_DIR})
+
+# Relative, so the link holds under any install prefix and inside the package.
+file(MAKE_DIRECTORY ${FLANOIR_DEBIAN_BINARY_DIR})
+file(CREATE_LINK ../${FLANOIR_PROGRAM_DIR}/Flanoir ${FLANOIR_DEBIAN_BINARY_DIR}/flanoir SYMBOLIC)
+install(FILES ${FLANOIR_DEBIAN_BINARY_DIR}/flanoir DESTINATION bin)
+
+install(FILES resources/flanoir.desktop DESTINATION share/applications)
+install(FILES resources/icons/flanoir.svg DESTINATION share/icons/hicolor/scalable/apps)
+
+# Debian compresses manual pages and changelogs with gzip -9n: no name or time stamp inside, so
+# the package is the same from one build to the next.
+function(flanoir_compress source compressed)
+    string(REGEX REPLACE "\\.gz$" "" uncompressed ${compressed})
+    add_custom_command(OUTPUT ${compressed}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${uncompressed}
+        COMMAND gzip -9nf ${uncompressed}
+        DEPENDS ${source}
+        VERBATIM)
+endfunction()
+set(FLANOIR_MAN_PAGE ${FLANOIR_DEBIAN_BINARY_DIR}/flanoir.1.gz)
+set(FLANOIR_CHANGELOG ${FLANOIR_DEBIAN_BINARY_DIR}/changelog.Debian.gz)
+flanoir_compress(${FLANOIR_DEBIAN_SOURCE_DIR}/flanoir.1 ${FLANOIR_MAN_PAGE})
+flanoir_compress(${FLANOIR_DEBIAN_SOURCE_DIR}/changelog ${FLANOIR_CHANGELOG})
+add_custom_target(flanoir_debian_files ALL DEPENDS ${FLANOIR_MAN_PAGE} ${FLANOIR_CHANGELOG})
+
+install(FILES ${FLANOIR_MAN_PAGE} DESTINATION share/man/man1)
+install(FILES ${FLANOIR_DEBIAN_SOURCE_DIR}/copyright ${FLANOIR_CHANGELOG}
+    DESTINATION ${FLANOIR_DOC_DIR})
+install(FILES ${FLANOIR_DEBIAN_SOURCE_DIR}/lintian-overrides
+    DESTINATION share/lintian/overrides RENAME ${FLANOIR_PACKAGE_NAME})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${FLANOIR_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR Ternisk)
+set(CPACK_PACKAGE_CONTACT "Ternisk <contact@ternisk.fr>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION web)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.ternisk.fr/")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${FLANOIR_DEBIAN_SOURCE_DIR}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "walks a web site by itself, for showrooms and kiosks
+Flanoir shows the pages of a web site in an embedded browser and, a chosen
+number of seconds after each page has loaded, follows a random link of that
+page that stays inside the site; when there is none, it goes back to the
+site's base address. It runs unattended, in a window or full screen: shop
+windows, trade fairs, kiosks, site demonstrations, random browsing tests.
+
+Its interface is in French. A small demo site is included, so the walk can
+be tried offline.")
+include(CPack)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+// The periodic timer that drives the walk. Unlike a bare QTimer:
+// - switching it on while it is on leaves the running countdown alone;
+// - switching it on from off starts one full interval;
+// - setting the interval it already has changes nothing;
+// - setting another interval while it is on starts a new full countdown, while off only stores it;
+// - an interval of 0 never fires, even while it is on.
+// It starts off, with an interval of 1000 ms.
+class WalkTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WalkTimer(QObject *parent = nullptr);
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+    int interval() const { return m_interval; }
+    // Milliseconds; negative values are taken as 0.
+    void setInterval(int milliseconds);
+
+    // Whether a countdown is running, so a tick will come.
+    bool isCounting() const { return m_timer.isActive(); }
+    // Milliseconds until the next tick, or -1 when none will come.
+    int remainingTime() const { return m_timer.isActive() ? m_timer.remainingTime() : -1; }
+
+signals:
+    void timeout();
+    // Switched on or off; not emitted when a switch leaves it as it was.
+    void enabledChanged(bool enabled);
+
+private:
+    void restartCountdown();
+
+    QTimer m_timer;
+    bool m_enabled = false;
+    int m_interval = 1000;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "browser/BrowserControl.h"
+
+#include <QStringList>
+
+// A browser whose events the test raises by hand: frames that complete several times, a
+// completion while the welcome page loads, links that cannot be read.
+class FakeBrowser : public BrowserControl
+{
+    Q_OBJECT
+
+public:
+    using BrowserControl::BrowserControl;
+
+    void navigate(const QString &address) override;
+    void goBack() override;
+    void goForward() override;
+    void refresh() override;
+    void stop() override;
+    QString locationUrl() const override { return location; }
+
+    void readLinkCount(LinkCountHandler handler) override;
+    void readLinks(const QList<int> &indexes, LinksHandler handler) override;
+    void readAllLinks(LinksHandler handler) override;
+
+    void startNavigation() { emit navigationStarted(); }
+    void completeDocument() { emit documentComplete(); }
+
+    QString location;
+    // std::nullopt: the page has no readable link list.
+    std::optional<QStringList> links = QStringList();
+    QStringList navigations;
+    int stops = 0;
+    int refreshes = 0;
+    int linkReads = 0;
+    // Navigations raise their start at once, as the engine does.
+    bool startOnNavigate = true;
+};

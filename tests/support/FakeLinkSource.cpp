@@ -1,0 +1,60 @@
+#include "FakeLinkSource.h"
+
+#include <QTimer>
+
+FakeLinkSource::FakeLinkSource(QStringList links, QObject *parent)
+    : QObject(parent)
+    , links(std::move(links))
+{ }
+
+void FakeLinkSource::readLinkCount(LinkCountHandler handler)
+{
+    const bool fails = failingReads.contains(reads++);
+    const std::optional<int> count = fails ? std::nullopt : std::optional<int>(int(links.size()));
+    if (linksLeftAfterCount < links.size()) {
+        links.resize(linksLeftAfterCount);
+    }
+    answer([handler, count] { handler(count); });
+}
+
+void FakeLinkSource::readLinks(const QList<int> &indexes, LinksHandler handler)
+{
+    ++indexReads;
+    std::optional<QStringList> result;
+    if (!failingReads.contains(reads++)) {
+        result.emplace();
+        for (const int index : indexes) {
+            if (index < 0 || index >= links.size() || result->size() >= answerAtMost) {
+                break;
+            }
+            result->append(links.at(index));
+        }
+    }
+    answer([handler, result] { handler(result); });
+}
+
+void FakeLinkSource::readAllLinks(LinksHandler handler)
+{
+    ++fullReads;
+    std::optional<QStringList> result;
+    if (!failingReads.contains(reads++)) {
+        result = links;
+    }
+    answer([handler, result] { handler(result); });
+}
+
+void FakeLinkSource::releaseAnswers()
+{
+    for (const auto &call : std::exchange(m_held, {})) {
+        call();
+    }
+}
+
+void FakeLinkSource::answer(std::function<void()> call)
+{
+    if (holdAnswers) {
+        m_held.append(std::move(call));
+        return;
+    }
+    QTimer::singleShot(0, this, std::move(call));
+}

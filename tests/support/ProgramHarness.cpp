@@ -1,0 +1,50 @@
+#include "ProgramHarness.h"
+
+#include "browser/WebEngineBrowser.h"
+#include "core/ErrorReport.h"
+
+#include <QFile>
+#include <QWebEngineProfile>
+
+ProgramHarness::ProgramHarness(BrowserControl *browser)
+{
+    ErrorReport::setSink(
+        [this](const QString &, const QString &message) { errors.append(message); });
+    if (!browser) {
+        m_profile = std::make_unique<QWebEngineProfile>();
+        browser = new WebEngineBrowser(nullptr, m_profile.get());
+    }
+    m_mainForm = std::make_unique<TMainForm>(browser);
+    m_mainForm->setSettingsLocation(SettingsLocation(m_folder.path()));
+    m_configForm = new TConfigForm(m_mainForm.get(), m_mainForm->Timer, m_mainForm->WebBrowser);
+    m_mainForm->setConfigForm(m_configForm);
+    writeWelcomePage("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Bienvenue</title>"
+                     "</head><body><h1>Bienvenue</h1></body></html>");
+}
+
+ProgramHarness::~ProgramHarness()
+{
+    // The window goes first, while the profile its page lives in still exists.
+    m_mainForm.reset();
+    ErrorReport::setSink({});
+}
+
+void ProgramHarness::writeFile(const QString &name, const QByteArray &content) const
+{
+    QFile file(m_folder.filePath(name));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(content);
+    }
+}
+
+void ProgramHarness::writeConfig(const QString &baseUrl, const QString &delay) const
+{
+    writeFile(
+        QStringLiteral("Flanoir.cfg"),
+        QStringLiteral("[General]\r\nBaseUrl=%1\r\nDelay=%2\r\n").arg(baseUrl, delay).toUtf8());
+}
+
+void ProgramHarness::writeWelcomePage(const QByteArray &html) const
+{
+    writeFile(QStringLiteral("welcome.htm"), html);
+}
