@@ -14,6 +14,7 @@
 #include "widgets/ClassicLook.h"
 #include "widgets/FlatHint.h"
 #include "widgets/MemoEdit.h"
+#include "widgets/PaintHold.h"
 #include "widgets/PictureList.h"
 #include "widgets/SvgPicture.h"
 
@@ -41,6 +42,9 @@ constexpr int buttonHeight = 22;
 constexpr int separatorWidth = 8;
 constexpr int toolBarEdge = 2;
 constexpr int toolBarHeight = buttonHeight + 2 * toolBarEdge;
+// Long enough for the engine to send a page's request after a navigation starts, short enough
+// that nobody sees the status bar lag.
+constexpr int statusPaintHoldMs = 100;
 
 } // namespace
 
@@ -71,9 +75,12 @@ TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
     StatusBar->setSizeGripEnabled(true);
     // A long address must not widen the window: the panel shows what fits.
     m_statusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The texts come from web pages (a hovered link's address): never read as markup.
+    m_statusPanel->setTextFormat(Qt::PlainText);
     m_statusPanel->setMinimumWidth(1);
     StatusBar->addWidget(m_statusPanel, 1);
     setStatusBar(StatusBar);
+    m_statusPaintHold = new PaintHold({ StatusBar, ProgressBar }, statusPaintHoldMs, this);
     resize(outerSize - QSize(8, 34));
 
     connect(WebBrowser, &BrowserControl::navigationStarted, this,
@@ -303,11 +310,13 @@ void TMainForm::WebBrowserDocumentComplete()
 
 void TMainForm::WebBrowserStatusTextChange(const QString &text)
 {
+    m_statusPaintHold->hold();
     m_statusPanel->setText(text);
 }
 
 void TMainForm::WebBrowserProgressChange(int progress, int progressMax)
 {
+    m_statusPaintHold->hold();
     // The bar cannot show a range below its minimum of 0: such a report leaves it idle.
     if (progressMax < 0) {
         ProgressBar->setMaximum(100);

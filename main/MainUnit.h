@@ -8,6 +8,7 @@
 
 class BrowserControl;
 class FlatHint;
+class PaintHold;
 class PictureList;
 class QAction;
 class QFrame;
@@ -125,6 +126,8 @@ private:
     PictureList *ColorImageList = nullptr;
     FlatHint *m_flatHint = nullptr;
     QLabel *m_statusPanel = nullptr;
+    // The status bar and the progress bar paint at most once per hold.
+    PaintHold *m_statusPaintHold = nullptr;
     QPointer<TConfigForm> m_configForm;
     SettingsLocation m_settingsLocation;
     QPointer<WalkStep> m_walkStep;
