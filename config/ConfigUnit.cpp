@@ -8,13 +8,13 @@
 #include "core/WalkTimer.h"
 #include "widgets/ClassicLook.h"
 #include "widgets/MemoEdit.h"
+#include "widgets/OneLineEdit.h"
 #include "widgets/SvgPicture.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHideEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <algorithm>
@@ -64,7 +64,7 @@ void setWhiteBackground(QWidget *widget, QPalette::ColorRole role)
     }
 }
 
-void setUpLineEdit(QLineEdit *edit, QRect geometry)
+void setUpLineEdit(OneLineEdit *edit, QRect geometry)
 {
     edit->setGeometry(geometry);
     // The field holds whatever the settings files hold, however long.
@@ -93,7 +93,7 @@ TConfigForm::TConfigForm(QWidget *mainWindow, WalkTimer *timer, BrowserControl *
     , TypeMemo(new MemoEdit(TabSheet1))
     , Label2(makeLabel(TabSheet1, QStringLiteral("Durée entre deux changements de page :"),
                        QRect(8, 152, 236, 13)))
-    , TimerEdit(new QLineEdit(TabSheet1))
+    , TimerEdit(new OneLineEdit(TabSheet1))
     , SecLabel(makeLabel(TabSheet1, QStringLiteral("seconde(s)."), QRect(320, 180, 55, 13)))
     , BlackMemo(new MemoEdit(TabSheet3))
     , StxWizard1(new TStxWizard(this))
@@ -107,7 +107,7 @@ TConfigForm::TConfigForm(QWidget *mainWindow, WalkTimer *timer, BrowserControl *
                                            "(Attention à la case [Majuscules - minuscules]) :"),
                             QRect(8, 8, 393, 29)))
     , Label11(makeLabel(TabSheet1, QStringLiteral("U.R.L. de base :"), QRect(8, 12, 95, 13)))
-    , BaseUrlEdit(new QLineEdit(TabSheet1))
+    , BaseUrlEdit(new OneLineEdit(TabSheet1))
     , m_mainWindow(mainWindow)
     , m_timer(timer)
     , m_browser(browser)
@@ -230,8 +230,6 @@ void TConfigForm::FormHide()
     m_timer->setEnabled(true);
 }
 
-// The dialog has no Cancel: Escape neither hides it nor closes it. Only the caption's close
-// button, the window menu and Alt+F4 close it, through the close handler.
 void TConfigForm::reject() { }
 
 void TConfigForm::showEvent(QShowEvent *event)

@@ -6,10 +6,10 @@
 
 class BrowserControl;
 class MemoEdit;
+class OneLineEdit;
 class QCloseEvent;
 class QHideEvent;
 class QLabel;
-class QLineEdit;
 class QShowEvent;
 class QTabWidget;
 class QWidget;
@@ -49,7 +49,8 @@ public:
     // Each time it is hidden.
     void FormHide();
 
-    // Escape closes the dialog as its close button does.
+    // Escape does nothing: the dialog has no Cancel, and only its close button, the window menu
+    // and Alt+F4 close it, through the close handler.
     void reject() override;
 
     QTabWidget *PageControl = nullptr;
@@ -58,7 +59,7 @@ public:
     QLabel *Label1 = nullptr;
     MemoEdit *TypeMemo = nullptr;
     QLabel *Label2 = nullptr;
-    QLineEdit *TimerEdit = nullptr;
+    OneLineEdit *TimerEdit = nullptr;
     QLabel *SecLabel = nullptr;
     MemoEdit *BlackMemo = nullptr;
     TStxWizard *StxWizard1 = nullptr;
@@ -67,7 +68,7 @@ public:
     QLabel *Image1 = nullptr;
     QLabel *StaticText2 = nullptr;
     QLabel *Label11 = nullptr;
-    QLineEdit *BaseUrlEdit = nullptr;
+    OneLineEdit *BaseUrlEdit = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -404,9 +404,18 @@ void TMainForm::FullScreenExecute()
     Timer->setEnabled(false);
     const bool fullScreen = FullScreen->isChecked();
     StatusBar->setVisible(!fullScreen);
+    if (fullScreen) {
+        m_normalGeometry = normalGeometry();
+    }
     m_switchingFullScreen = true;
     setWindowFlag(Qt::FramelessWindowHint, fullScreen);
-    setWindowState(fullScreen ? Qt::WindowMaximized : Qt::WindowNoState);
+    // Full screen, not maximised: a maximised window leaves the desktop's panels on screen.
+    setWindowState(fullScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
+    // Placed before it is shown again: left to the window manager, the framed window comes back
+    // shifted by its frame at every switch.
+    if (!fullScreen && m_normalGeometry.isValid()) {
+        setGeometry(m_normalGeometry);
+    }
     show();
     m_switchingFullScreen = false;
     WebBrowser->navigate(m_configForm->baseUrlText());

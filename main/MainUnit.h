@@ -134,4 +134,6 @@ private:
     bool m_placed = false;
     // The frame change of a full-screen switch hides and shows the window: not a new show.
     bool m_switchingFullScreen = false;
+    // Where the window was, and how large, before it went full screen.
+    QRect m_normalGeometry;
 };

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -171,7 +172,7 @@ TEST_F(MainFormCommands, FullScreenHidesTheFrameAndStatusBarAndRestartsTheWalk)
     EXPECT_TRUE(button->isChecked());
     EXPECT_FALSE(form().StatusBar->isVisible());
     EXPECT_TRUE(form().windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(form().windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(form().windowState(), Qt::WindowFullScreen);
     EXPECT_TRUE(form().ToolBar1->isVisible());
     EXPECT_TRUE(form().isVisible());
     EXPECT_EQ(browser->navigations, QStringList { "http://site.fr/" });
@@ -184,9 +185,39 @@ TEST_F(MainFormCommands, FullScreenHidesTheFrameAndStatusBarAndRestartsTheWalk)
     EXPECT_FALSE(button->isChecked());
     EXPECT_TRUE(form().StatusBar->isVisible());
     EXPECT_FALSE(form().windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_FALSE(form().windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(form().windowState(), Qt::WindowNoState);
     EXPECT_EQ(browser->navigations, (QStringList { "http://site.fr/", "http://site.fr/" }));
     EXPECT_TRUE(form().Timer->isEnabled());
+    EXPECT_TRUE(program.errors.isEmpty());
+}
+
+TEST_F(MainFormCommands, FullScreenCoversTheScreenAndGivesTheWindowBack)
+{
+    // The window manager has framed the window and the program has sized it.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form().frameGeometry().size() == TMainForm::outerSize; }));
+    // Somewhere and of some size the program would not choose by itself.
+    form().setGeometry(37, 41, 700, 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().geometry() == QRect(37, 41, 700, 500); }));
+    const QRect normal = form().geometry();
+    const QRect screen = form().screen()->geometry();
+
+    form().FullScreen->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().geometry() == screen; }))
+        << testing::PrintToString(form().geometry());
+    EXPECT_EQ(form().windowState(), Qt::WindowFullScreen);
+    EXPECT_TRUE(form().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(form().frameGeometry(), screen);
+    EXPECT_EQ(form().ToolBar1->mapTo(&form(), QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_TRUE(form().ToolBar1->isVisible());
+
+    form().FullScreen->trigger();
+    // The window manager may take a while to frame the window again and place it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().geometry() == normal; }))
+        << testing::PrintToString(form().geometry());
+    EXPECT_EQ(form().windowState(), Qt::WindowNoState);
+    EXPECT_FALSE(form().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(form().StatusBar->isVisible());
     EXPECT_TRUE(program.errors.isEmpty());
 }
 

@@ -1,11 +1,11 @@
 #include "core/WalkTimer.h"
 #include "support/FakeBrowser.h"
 #include "support/ProgramHarness.h"
+#include "widgets/OneLineEdit.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,7 @@
 #pragma once
 
 // Lets GoogleTest print Qt's text types readably in failure messages.
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -18,4 +19,9 @@ inline void PrintTo(const QStringList &list, std::ostream *out)
         *out << (i ? ", " : " ") << '"' << list[i].toStdString() << '"';
     }
     *out << " }";
+}
+
+inline void PrintTo(const QRect &rect, std::ostream *out)
+{
+    *out << rect.x() << ',' << rect.y() << ' ' << rect.width() << 'x' << rect.height();
 }
