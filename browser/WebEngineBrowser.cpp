@@ -1,5 +1,4 @@
 #include "WebEngineBrowser.h"
-
 #include "core/LocalPath.h"
 #include "core/OperationError.h"
 
@@ -73,6 +72,7 @@ protected:
 WebEngineBrowser::WebEngineBrowser(QWidget *parent, QWebEngineProfile *profile)
     : BrowserControl(parent)
     , m_view(new QWebEngineView(this))
+    , m_loadTimeLimit(new QTimer(this))
 {
     m_page = profile ? new UnattendedPage(profile, m_view) : new UnattendedPage(m_view);
     m_view->setPage(m_page);
@@ -90,6 +90,12 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent, QWebEngineProfile *profile)
     connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserControl::statusTextChanged);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             &WebEngineBrowser::handleRenderProcessTerminated);
+
+    m_loadTimeLimit->setSingleShot(true);
+    // A coarse timer may fire a twentieth early.
+    m_loadTimeLimit->setTimerType(Qt::PreciseTimer);
+    m_loadTimeLimit->setInterval(loadTimeLimitMs);
+    connect(m_loadTimeLimit, &QTimer::timeout, this, &WebEngineBrowser::giveUpPendingLoad);
 }
 
 WebEngineBrowser::~WebEngineBrowser()
@@ -149,9 +155,15 @@ void WebEngineBrowser::stop()
     if (m_loadPending) {
         m_loadPending = false;
         m_stopRequested = true;
+        m_loadTimeLimit->stop();
         emit progressChanged(0, 100);
     }
     m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void WebEngineBrowser::setLoadTimeLimitMs(int limitMs)
+{
+    m_loadTimeLimit->setInterval(limitMs);
 }
 
 QString WebEngineBrowser::locationUrl() const
@@ -167,6 +179,7 @@ void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
         completePendingLoad();
         m_stopRequested = false;
         m_loadPending = true;
+        m_loadTimeLimit->start();
         emit navigationStarted();
         emit statusTextChanged(
             QStringLiteral("Ouverture de la page %1...").arg(info.url().toDisplayString()));
@@ -185,9 +198,20 @@ void WebEngineBrowser::completePendingLoad()
         return;
     }
     m_loadPending = false;
+    m_loadTimeLimit->stop();
     emit progressChanged(0, 100);
     emit statusTextChanged(QStringLiteral("Terminé"));
     emit documentComplete();
+}
+
+void WebEngineBrowser::giveUpPendingLoad()
+{
+    // A response that never ends, a picture that never comes or a script that never yields would
+    // hold the walk on this page for ever. The load counts as complete where it stands: what has
+    // arrived stays on screen and its links are read as usual. The engine's report of the stop
+    // then finds no load pending.
+    completePendingLoad();
+    m_page->triggerAction(QWebEnginePage::Stop);
 }
 
 void WebEngineBrowser::handleLoadProgress(int progress)

@@ -15,6 +15,10 @@ class QWebEngineView;
 
 // The browser over Qt WebEngine. It keeps the event contract of BrowserControl on top of the
 // engine's loadingChanged signal, which reports starts and ends of main-frame loads only.
+//
+// An unattended walk must never halt on one page, so the browser does not wait on a page for
+// ever: a load that has not completed within the load time limit is given up (stopped where it
+// stands and reported complete).
 class WebEngineBrowser : public BrowserControl
 {
     Q_OBJECT
@@ -41,12 +45,17 @@ public:
 
     // A link read that gets no answer in this time (a page script that never yields) fails.
     static constexpr int linkReadTimeoutMs = 10000;
+    // A main-frame load still pending this long after its start is given up.
+    static constexpr int loadTimeLimitMs = 60000;
+    // Another limit, from the next load start on (tests shorten it).
+    void setLoadTimeLimitMs(int limitMs);
 
 private:
     void handleLoadingChanged(const QWebEngineLoadingInfo &info);
     void handleLoadProgress(int progress);
     void handleRenderProcessTerminated();
     void completePendingLoad();
+    void giveUpPendingLoad();
     void runLinkScript(const QJsonValue &wanted, std::function<void(const QVariant &)> handler);
     void failPendingReads();
 
@@ -56,6 +65,7 @@ private:
     bool m_loadPending = false;
     // stop() ended the pending load: its end is not a completed document.
     bool m_stopRequested = false;
+    QTimer *m_loadTimeLimit = nullptr;
     // The renderer died; the page stays dead until the next navigation.
     bool m_rendererGone = false;
     quint64 m_nextReadId = 0;

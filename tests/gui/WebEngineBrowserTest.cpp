@@ -1,9 +1,9 @@
 #include "browser/WebEngineBrowser.h"
-
 #include "core/OperationError.h"
 #include "support/LocalHttpServer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The load time limit, shortened for the tests that wait it out. Only stalled pages meet it: a
+// fresh renderer on a busy machine may take longer to show a plain page.
+constexpr int shortLoadTimeLimitMs = 3000;
 
 class WebEngineBrowserTest : public ::testing::Test
 {
@@ -99,6 +103,46 @@ TEST_F(WebEngineBrowserTest, EveryFailedLoadStillCompletesOnce)
         ASSERT_TRUE(waitForComplete()) << address.toStdString();
         QTest::qWait(300);
         EXPECT_EQ(events, (QStringList { "start", "complete" })) << address.toStdString();
+    }
+}
+
+TEST_F(WebEngineBrowserTest, AStalledLoadIsGivenUpAtTheTimeLimitWithOneCompletion)
+{
+    browser.setLoadTimeLimitMs(shortLoadTimeLimitMs);
+    QElapsedTimer sinceStart;
+    QObject::connect(&browser, &BrowserControl::navigationStarted, [&] { sinceStart.start(); });
+    const QStringList before { server.url("b.html"), server.url("index.htm") };
+    const struct
+    {
+        const char *page;
+        QStringList links;
+        const char *why;
+    } cases[] = {
+        { "partial/long-page.htm",
+          { server.url("a.htm") },
+          "a response that never ends: what arrived stays, with the links it holds" },
+        { "stalled-picture.htm",
+          { server.url("a.htm") },
+          "the page is whole, a picture never comes" },
+        { "hang/a.htm", before, "no answer at all: the page before stays on screen" },
+    };
+    for (const auto &stalled : cases) {
+        browser.navigate(server.url("a.htm"));
+        ASSERT_TRUE(waitForComplete()) << stalled.why;
+        events.clear();
+        QSignalSpy status(&browser, &BrowserControl::statusTextChanged);
+        QSignalSpy progress(&browser, &BrowserControl::progressChanged);
+
+        browser.navigate(server.url(stalled.page));
+        ASSERT_TRUE(waitForComplete(shortLoadTimeLimitMs + 15000)) << stalled.why;
+        EXPECT_GE(sinceStart.elapsed(), shortLoadTimeLimitMs) << stalled.why;
+        EXPECT_LT(sinceStart.elapsed(), shortLoadTimeLimitMs + 1000) << stalled.why;
+        // The engine's report of the stop that ended the load completes nothing more.
+        QTest::qWait(500);
+        EXPECT_EQ(events, (QStringList { "start", "complete" })) << stalled.why;
+        EXPECT_EQ(status.last().first().toString(), "Terminé") << stalled.why;
+        EXPECT_EQ(progress.last(), (QList<QVariant> { 0, 100 })) << stalled.why;
+        EXPECT_EQ(allLinks(), stalled.links) << stalled.why;
     }
 }
 
