@@ -1,4 +1,6 @@
 #include "WebEngineBrowser.h"
+
+#include "RendererProcess.h"
 #include "core/LocalPath.h"
 #include "core/OperationError.h"
 
@@ -120,13 +122,14 @@ void WebEngineBrowser::navigate(const QString &address)
     const QUrl url = urlForAddress(address);
     if (!url.isValid()) {
         // Shown as a page of its own, which completes like any other: the walk goes on.
-        m_page->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                                       "<title>Adresse incorrecte</title></head><body>"
-                                       "<h1>Adresse incorrecte</h1><p>%1</p></body></html>")
-                            .arg(address.toHtmlEscaped()));
+        const QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                            "<title>Adresse incorrecte</title></head><body>"
+                                            "<h1>Adresse incorrecte</h1><p>%1</p></body></html>")
+                                 .arg(address.toHtmlEscaped());
+        requestNavigation([this, html] { m_page->setHtml(html); });
         return;
     }
-    m_page->load(url);
+    requestNavigation([this, url] { m_page->load(url); });
 }
 
 void WebEngineBrowser::goBack()
@@ -134,7 +137,7 @@ void WebEngineBrowser::goBack()
     if (!m_page->history()->canGoBack()) {
         throw OperationError(QStringLiteral("Erreur non spécifiée"));
     }
-    m_page->triggerAction(QWebEnginePage::Back);
+    requestNavigation([this] { m_page->triggerAction(QWebEnginePage::Back); });
 }
 
 void WebEngineBrowser::goForward()
@@ -142,16 +145,17 @@ void WebEngineBrowser::goForward()
     if (!m_page->history()->canGoForward()) {
         throw OperationError(QStringLiteral("Erreur non spécifiée"));
     }
-    m_page->triggerAction(QWebEnginePage::Forward);
+    requestNavigation([this] { m_page->triggerAction(QWebEnginePage::Forward); });
 }
 
 void WebEngineBrowser::refresh()
 {
-    m_page->triggerAction(QWebEnginePage::Reload);
+    requestNavigation([this] { m_page->triggerAction(QWebEnginePage::Reload); });
 }
 
 void WebEngineBrowser::stop()
 {
+    m_navigationAfterRendererLoss = {};
     if (m_loadPending) {
         m_loadPending = false;
         m_stopRequested = true;
@@ -174,6 +178,7 @@ QString WebEngineBrowser::locationUrl() const
 void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_engineLoading = true;
         m_rendererGone = false;
         // A newer load replaces the pending one, which thereby ends.
         completePendingLoad();
@@ -185,6 +190,8 @@ void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
             QStringLiteral("Ouverture de la page %1...").arg(info.url().toDisplayString()));
         return;
     }
+    m_engineLoading = false;
+    runNavigationAfterRendererLoss();
     if (m_stopRequested && info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
         m_stopRequested = false;
         return;
@@ -209,7 +216,8 @@ void WebEngineBrowser::giveUpPendingLoad()
     // A response that never ends, a picture that never comes or a script that never yields would
     // hold the walk on this page for ever. The load counts as complete where it stands: what has
     // arrived stays on screen and its links are read as usual. The engine's report of the stop
-    // then finds no load pending.
+    // then finds no load pending. A renderer lost in a script ignores the stop, and the engine
+    // keeps the load open until the renderer is ended (see requestNavigation()).
     completePendingLoad();
     m_page->triggerAction(QWebEnginePage::Stop);
 }
@@ -221,11 +229,50 @@ void WebEngineBrowser::handleLoadProgress(int progress)
     }
 }
 
+void WebEngineBrowser::requestNavigation(std::function<void()> navigation)
+{
+    // A renderer that lets a link read time out is lost in a script that does not yield. The
+    // engine can still leave its page for another site, which gets a renderer of its own, but a
+    // page of the same site is committed by that same renderer: the engine reports the start and
+    // then waits for ever (and, while the given-up load of a page whose script never ends is still
+    // open, reports not even the start). Since the page is being left anyway, its renderer is
+    // ended at once, whatever the target, and the navigation runs once the engine has let go of
+    // the lost renderer.
+    if (m_navigationAfterRendererLoss) {
+        m_navigationAfterRendererLoss = std::move(navigation);
+        return;
+    }
+    const bool silent
+        = m_silentRendererPid != 0 && m_silentRendererPid == m_page->renderProcessPid();
+    if (silent && RendererProcess::end(m_silentRendererPid)) {
+        m_navigationAfterRendererLoss = std::move(navigation);
+        return;
+    }
+    navigation();
+}
+
 void WebEngineBrowser::handleRenderProcessTerminated()
 {
     m_rendererGone = true;
+    m_silentRendererPid = 0;
     failPendingReads();
     completePendingLoad();
+    runNavigationAfterRendererLoss();
+}
+
+void WebEngineBrowser::runNavigationAfterRendererLoss()
+{
+    // The engine ends a load that was open in a lost renderer right after reporting the loss; a
+    // navigation started before that end would be merged into that load and never reported.
+    if (!m_rendererGone || m_engineLoading || !m_navigationAfterRendererLoss) {
+        return;
+    }
+    // Run outside the engine's signal; a stop meanwhile cancels it, a newer request replaces it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_navigationAfterRendererLoss) {
+            std::exchange(m_navigationAfterRendererLoss, {})();
+        }
+    });
 }
 
 void WebEngineBrowser::runLinkScript(const QJsonValue &wanted,
@@ -238,17 +285,31 @@ void WebEngineBrowser::runLinkScript(const QJsonValue &wanted,
     }
     const quint64 id = m_nextReadId++;
     m_pendingReads.insert(id, std::move(handler));
-    const auto answer = [guard = QPointer<WebEngineBrowser>(this), id](const QVariant &result) {
-        if (!guard) {
-            return;
-        }
-        const auto pending = guard->m_pendingReads.take(id);
-        if (pending) {
-            pending(result);
-        }
-    };
-    QTimer::singleShot(linkReadTimeoutMs, this, [answer] { answer(QVariant()); });
-    m_page->runJavaScript(linkListScript(wanted), QWebEngineScript::ApplicationWorld, answer);
+    QTimer::singleShot(linkReadTimeoutMs, this, [this, id] { handleUnansweredRead(id); });
+    m_page->runJavaScript(linkListScript(wanted), QWebEngineScript::ApplicationWorld,
+                          [guard = QPointer<WebEngineBrowser>(this), id](const QVariant &result) {
+                              if (guard) {
+                                  guard->answerRead(id, result);
+                              }
+                          });
+}
+
+void WebEngineBrowser::answerRead(quint64 id, const QVariant &result)
+{
+    m_silentRendererPid = 0;
+    if (const auto pending = m_pendingReads.take(id)) {
+        pending(result);
+    }
+}
+
+void WebEngineBrowser::handleUnansweredRead(quint64 id)
+{
+    const auto pending = m_pendingReads.take(id);
+    if (!pending) {
+        return;
+    }
+    m_silentRendererPid = m_page->renderProcessPid();
+    pending(QVariant());
 }
 
 void WebEngineBrowser::failPendingReads()

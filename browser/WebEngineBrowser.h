@@ -18,7 +18,8 @@ class QWebEngineView;
 //
 // An unattended walk must never halt on one page, so the browser does not wait on a page for
 // ever: a load that has not completed within the load time limit is given up (stopped where it
-// stands and reported complete).
+// stands and reported complete), and a renderer that has stopped answering is ended before the
+// next navigation leaves its page.
 class WebEngineBrowser : public BrowserControl
 {
     Q_OBJECT
@@ -53,9 +54,15 @@ public:
 private:
     void handleLoadingChanged(const QWebEngineLoadingInfo &info);
     void handleLoadProgress(int progress);
-    void handleRenderProcessTerminated();
     void completePendingLoad();
     void giveUpPendingLoad();
+
+    // Runs a navigation request, after ending the page's renderer if it no longer answers.
+    void requestNavigation(std::function<void()> navigation);
+    void handleRenderProcessTerminated();
+    void runNavigationAfterRendererLoss();
+    void answerRead(quint64 id, const QVariant &result);
+    void handleUnansweredRead(quint64 id);
     void runLinkScript(const QJsonValue &wanted, std::function<void(const QVariant &)> handler);
     void failPendingReads();
 
@@ -66,8 +73,15 @@ private:
     // stop() ended the pending load: its end is not a completed document.
     bool m_stopRequested = false;
     QTimer *m_loadTimeLimit = nullptr;
+    // The engine's own view: it has reported a load start and not yet its end. While it has, it
+    // reports no other start.
+    bool m_engineLoading = false;
     // The renderer died; the page stays dead until the next navigation.
     bool m_rendererGone = false;
+    // The process of a renderer that let a link read time out and has answered nothing since.
+    qint64 m_silentRendererPid = 0;
+    // A navigation asked for while that renderer was being ended.
+    std::function<void()> m_navigationAfterRendererLoss;
     quint64 m_nextReadId = 0;
     QHash<quint64, std::function<void(const QVariant &)>> m_pendingReads;
 };

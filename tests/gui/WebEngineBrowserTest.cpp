@@ -66,6 +66,8 @@ protected:
         return answerOf<QStringList>([&](auto handler) { browser.readAllLinks(handler); });
     }
 
+    qint64 rendererPid() const { return browser.view()->page()->renderProcessPid(); }
+
     QWebEngineProfile profile;
     WebEngineBrowser browser { nullptr, &profile };
     LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
@@ -143,6 +145,47 @@ TEST_F(WebEngineBrowserTest, AStalledLoadIsGivenUpAtTheTimeLimitWithOneCompletio
         EXPECT_EQ(status.last().first().toString(), "Terminé") << stalled.why;
         EXPECT_EQ(progress.last(), (QList<QVariant> { 0, 100 })) << stalled.why;
         EXPECT_EQ(allLinks(), stalled.links) << stalled.why;
+    }
+}
+
+TEST_F(WebEngineBrowserTest, APageWhoseScriptNeverYieldsIsLeftForAPageOfTheSameSite)
+{
+    // The page's renderer is lost in the script: the link reads time out, and the renderer that
+    // would commit a page of the same site never does.
+    browser.navigate(server.url("b.html"));
+    ASSERT_TRUE(waitForComplete());
+    const struct
+    {
+        const char *page;
+        const char *why;
+    } cases[] = {
+        { "endless-script.htm",
+          "lost while loading: the load is given up, the engine keeps it open" },
+        { "endless-script-after-load.htm", "lost after its load completed" },
+    };
+    for (const auto &lost : cases) {
+        events.clear();
+        browser.setLoadTimeLimitMs(shortLoadTimeLimitMs);
+        browser.navigate(server.url(lost.page));
+        ASSERT_TRUE(waitForComplete(shortLoadTimeLimitMs + 15000)) << lost.why;
+        browser.setLoadTimeLimitMs(WebEngineBrowser::loadTimeLimitMs);
+        QTest::qWait(500);
+        const qint64 lostRenderer = rendererPid();
+        EXPECT_EQ(linkCount(), std::nullopt) << lost.why;
+
+        browser.navigate(server.url("a.htm"));
+        ASSERT_TRUE(waitForComplete()) << lost.why;
+        QTest::qWait(500);
+        EXPECT_EQ(events, (QStringList { "start", "complete", "start", "complete" })) << lost.why;
+        EXPECT_EQ(browser.locationUrl(), server.url("a.htm")) << lost.why;
+        EXPECT_EQ(linkCount(), 2) << lost.why;
+        EXPECT_NE(rendererPid(), lostRenderer) << lost.why;
+
+        // A renderer that answers is kept.
+        const qint64 answering = rendererPid();
+        browser.navigate(server.url("b.html"));
+        ASSERT_TRUE(waitForComplete()) << lost.why;
+        EXPECT_EQ(rendererPid(), answering) << lost.why;
     }
 }
 
