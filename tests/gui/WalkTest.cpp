@@ -107,6 +107,26 @@ TEST_F(WalkTest, DeadLinksDoNotHaltTheWalk)
     ASSERT_TRUE(steps.wait(10000));
 }
 
+TEST_F(WalkTest, TheWalkWaitsOutAnOutageAndGoesOnByItself)
+{
+    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    server.switchOff();
+    form().WebBrowser->navigate(server.url("a.htm"));
+    // Each failed load completes, and the walk tries the base URL again one delay later.
+    for (int retry = 0; retry < 3; ++retry) {
+        ASSERT_TRUE(steps.wait(10000)) << retry;
+        EXPECT_EQ(steps.last().first().toString(), server.url()) << retry;
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    server.switchOn();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return steps.last().first().toString() != server.url(); }, 15000));
+    EXPECT_TRUE(server.requests.contains(""));
+    EXPECT_TRUE(program.errors.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 // A page that never completes by itself, and where the walk goes from it.
 struct StalledPage
 {

@@ -1,4 +1,5 @@
 #include "browser/WebEngineBrowser.h"
+
 #include "core/OperationError.h"
 #include "support/LocalHttpServer.h"
 
@@ -99,13 +100,32 @@ TEST_F(WebEngineBrowserTest, EveryFailedLoadStillCompletesOnce)
     closed.listen(QHostAddress::LocalHost);
     const QString refused = QStringLiteral("http://127.0.0.1:%1/x.htm").arg(closed.serverPort());
     closed.close();
-    for (const QString &address : { server.url("absent.htm"), refused }) {
+    for (const QString &address :
+         { server.url("absent.htm"), refused, QStringLiteral("http://flanoir.invalid/"),
+           // The first half of the page arrives, then the connection is reset.
+           server.url("reset/long-page.htm") }) {
         events.clear();
         browser.navigate(address);
         ASSERT_TRUE(waitForComplete()) << address.toStdString();
         QTest::qWait(300);
         EXPECT_EQ(events, (QStringList { "start", "complete" })) << address.toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+TEST_F(WebEngineBrowserTest, ASiteThatGoesAwayAndComesBackLoadsAgain)
+{
+    server.switchOff();
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_FALSE(server.requests.contains("a.htm"));
+
+    server.switchOn();
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_TRUE(server.requests.contains("a.htm"));
+    EXPECT_EQ(events, (QStringList { "start", "complete", "start", "complete" }));
+    EXPECT_EQ(linkCount(), 2);
 }
 
 TEST_F(WebEngineBrowserTest, AStalledLoadIsGivenUpAtTheTimeLimitWithOneCompletion)
