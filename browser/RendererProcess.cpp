@@ -18,7 +18,7 @@ bool end(qint64 pid)
     if (!process) {
         return false;
     }
-    const bool ended = TerminateProcess(process, 1);
+    const bool ended = TerminateProcess(process, 1) != 0;
     CloseHandle(process);
     return ended;
 #else

@@ -231,13 +231,13 @@ void WebEngineBrowser::handleLoadProgress(int progress)
 
 void WebEngineBrowser::requestNavigation(std::function<void()> navigation)
 {
-    // A renderer that lets a link read time out is lost in a script that does not yield. The
-    // engine can still leave its page for another site, which gets a renderer of its own, but a
-    // page of the same site is committed by that same renderer: the engine reports the start and
-    // then waits for ever (and, while the given-up load of a page whose script never ends is still
-    // open, reports not even the start). Since the page is being left anyway, its renderer is
-    // ended at once, whatever the target, and the navigation runs once the engine has let go of
-    // the lost renderer.
+    // A renderer counts as lost when a link read got no answer in its time and nothing has
+    // answered since: its page runs a script that does not yield. The engine can still leave that
+    // page for another site, which gets a renderer of its own, but a page of the same site is
+    // committed by the lost renderer, so the engine waits for ever (it reports the start, or not
+    // even that while the given-up load of the page is still open). Since the page is being left
+    // anyway, the renderer is ended at once, whatever the target, rather than after a wait for a
+    // commit that may never come; the navigation runs once the engine has let go of it.
     if (m_navigationAfterRendererLoss) {
         m_navigationAfterRendererLoss = std::move(navigation);
         return;

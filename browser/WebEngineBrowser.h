@@ -48,7 +48,7 @@ public:
     static constexpr int linkReadTimeoutMs = 10000;
     // A main-frame load still pending this long after its start is given up.
     static constexpr int loadTimeLimitMs = 60000;
-    // Another limit, from the next load start on (tests shorten it).
+    // Another limit (tests shorten it); a load already pending counts it from now.
     void setLoadTimeLimitMs(int limitMs);
 
 private:
