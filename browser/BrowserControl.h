@@ -9,8 +9,9 @@
 //
 // Events: every navigationStarted() of the main frame is followed by exactly one
 // documentComplete(), whether the page loaded, failed (an error page is a completed document),
-// was replaced by a newer navigation or lost its renderer; the one exception is a load that
-// stop() ended, which completes nothing. Starts that could never complete (frames, moves inside
+// was replaced by a newer navigation, lost its renderer or was given up for taking too long (it
+// then completes where it stands); the one exception is a load that stop() ended, which
+// completes nothing. Starts that could never complete (frames, moves inside
 // the same document) are not reported.
 //
 // Operations that the browser refuses raise OperationError. The links of the document on screen

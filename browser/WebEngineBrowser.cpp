@@ -1,5 +1,6 @@
 #include "WebEngineBrowser.h"
 
+#include "RendererProcess.h"
 #include "core/LocalPath.h"
 #include "core/OperationError.h"
 
@@ -73,6 +74,7 @@ protected:
 WebEngineBrowser::WebEngineBrowser(QWidget *parent, QWebEngineProfile *profile)
     : BrowserControl(parent)
     , m_view(new QWebEngineView(this))
+    , m_loadTimeLimit(new QTimer(this))
 {
     m_page = profile ? new UnattendedPage(profile, m_view) : new UnattendedPage(m_view);
     m_view->setPage(m_page);
@@ -90,6 +92,12 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent, QWebEngineProfile *profile)
     connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserControl::statusTextChanged);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             &WebEngineBrowser::handleRenderProcessTerminated);
+
+    m_loadTimeLimit->setSingleShot(true);
+    // A coarse timer may fire a twentieth early.
+    m_loadTimeLimit->setTimerType(Qt::PreciseTimer);
+    m_loadTimeLimit->setInterval(loadTimeLimitMs);
+    connect(m_loadTimeLimit, &QTimer::timeout, this, &WebEngineBrowser::giveUpPendingLoad);
 }
 
 WebEngineBrowser::~WebEngineBrowser()
@@ -114,13 +122,14 @@ void WebEngineBrowser::navigate(const QString &address)
     const QUrl url = urlForAddress(address);
     if (!url.isValid()) {
         // Shown as a page of its own, which completes like any other: the walk goes on.
-        m_page->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                                       "<title>Adresse incorrecte</title></head><body>"
-                                       "<h1>Adresse incorrecte</h1><p>%1</p></body></html>")
-                            .arg(address.toHtmlEscaped()));
+        const QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                            "<title>Adresse incorrecte</title></head><body>"
+                                            "<h1>Adresse incorrecte</h1><p>%1</p></body></html>")
+                                 .arg(address.toHtmlEscaped());
+        requestNavigation([this, html] { m_page->setHtml(html); });
         return;
     }
-    m_page->load(url);
+    requestNavigation([this, url] { m_page->load(url); });
 }
 
 void WebEngineBrowser::goBack()
@@ -128,7 +137,7 @@ void WebEngineBrowser::goBack()
     if (!m_page->history()->canGoBack()) {
         throw OperationError(QStringLiteral("Erreur non spécifiée"));
     }
-    m_page->triggerAction(QWebEnginePage::Back);
+    requestNavigation([this] { m_page->triggerAction(QWebEnginePage::Back); });
 }
 
 void WebEngineBrowser::goForward()
@@ -136,22 +145,29 @@ void WebEngineBrowser::goForward()
     if (!m_page->history()->canGoForward()) {
         throw OperationError(QStringLiteral("Erreur non spécifiée"));
     }
-    m_page->triggerAction(QWebEnginePage::Forward);
+    requestNavigation([this] { m_page->triggerAction(QWebEnginePage::Forward); });
 }
 
 void WebEngineBrowser::refresh()
 {
-    m_page->triggerAction(QWebEnginePage::Reload);
+    requestNavigation([this] { m_page->triggerAction(QWebEnginePage::Reload); });
 }
 
 void WebEngineBrowser::stop()
 {
+    m_navigationAfterRendererLoss = {};
     if (m_loadPending) {
         m_loadPending = false;
         m_stopRequested = true;
+        m_loadTimeLimit->stop();
         emit progressChanged(0, 100);
     }
     m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void WebEngineBrowser::setLoadTimeLimitMs(int limitMs)
+{
+    m_loadTimeLimit->setInterval(limitMs);
 }
 
 QString WebEngineBrowser::locationUrl() const
@@ -162,16 +178,20 @@ QString WebEngineBrowser::locationUrl() const
 void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_engineLoading = true;
         m_rendererGone = false;
         // A newer load replaces the pending one, which thereby ends.
         completePendingLoad();
         m_stopRequested = false;
         m_loadPending = true;
+        m_loadTimeLimit->start();
         emit navigationStarted();
         emit statusTextChanged(
             QStringLiteral("Ouverture de la page %1...").arg(info.url().toDisplayString()));
         return;
     }
+    m_engineLoading = false;
+    runNavigationAfterRendererLoss();
     if (m_stopRequested && info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
         m_stopRequested = false;
         return;
@@ -185,9 +205,21 @@ void WebEngineBrowser::completePendingLoad()
         return;
     }
     m_loadPending = false;
+    m_loadTimeLimit->stop();
     emit progressChanged(0, 100);
     emit statusTextChanged(QStringLiteral("Terminé"));
     emit documentComplete();
+}
+
+void WebEngineBrowser::giveUpPendingLoad()
+{
+    // A response that never ends, a picture that never comes or a script that never yields would
+    // hold the walk on this page for ever. The load counts as complete where it stands: what has
+    // arrived stays on screen and its links are read as usual. The engine's report of the stop
+    // then finds no load pending. A renderer lost in a script ignores the stop, and the engine
+    // keeps the load open until the renderer is ended (see requestNavigation()).
+    completePendingLoad();
+    m_page->triggerAction(QWebEnginePage::Stop);
 }
 
 void WebEngineBrowser::handleLoadProgress(int progress)
@@ -197,11 +229,50 @@ void WebEngineBrowser::handleLoadProgress(int progress)
     }
 }
 
+void WebEngineBrowser::requestNavigation(std::function<void()> navigation)
+{
+    // A renderer counts as lost when a link read got no answer in its time and nothing has
+    // answered since: its page runs a script that does not yield. The engine can still leave that
+    // page for another site, which gets a renderer of its own, but a page of the same site is
+    // committed by the lost renderer, so the engine waits for ever (it reports the start, or not
+    // even that while the given-up load of the page is still open). Since the page is being left
+    // anyway, the renderer is ended at once, whatever the target, rather than after a wait for a
+    // commit that may never come; the navigation runs once the engine has let go of it.
+    if (m_navigationAfterRendererLoss) {
+        m_navigationAfterRendererLoss = std::move(navigation);
+        return;
+    }
+    const bool silent
+        = m_silentRendererPid != 0 && m_silentRendererPid == m_page->renderProcessPid();
+    if (silent && RendererProcess::end(m_silentRendererPid)) {
+        m_navigationAfterRendererLoss = std::move(navigation);
+        return;
+    }
+    navigation();
+}
+
 void WebEngineBrowser::handleRenderProcessTerminated()
 {
     m_rendererGone = true;
+    m_silentRendererPid = 0;
     failPendingReads();
     completePendingLoad();
+    runNavigationAfterRendererLoss();
+}
+
+void WebEngineBrowser::runNavigationAfterRendererLoss()
+{
+    // The engine ends a load that was open in a lost renderer right after reporting the loss; a
+    // navigation started before that end would be merged into that load and never reported.
+    if (!m_rendererGone || m_engineLoading || !m_navigationAfterRendererLoss) {
+        return;
+    }
+    // Run outside the engine's signal; a stop meanwhile cancels it, a newer request replaces it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_navigationAfterRendererLoss) {
+            std::exchange(m_navigationAfterRendererLoss, {})();
+        }
+    });
 }
 
 void WebEngineBrowser::runLinkScript(const QJsonValue &wanted,
@@ -214,17 +285,31 @@ void WebEngineBrowser::runLinkScript(const QJsonValue &wanted,
     }
     const quint64 id = m_nextReadId++;
     m_pendingReads.insert(id, std::move(handler));
-    const auto answer = [guard = QPointer<WebEngineBrowser>(this), id](const QVariant &result) {
-        if (!guard) {
-            return;
-        }
-        const auto pending = guard->m_pendingReads.take(id);
-        if (pending) {
-            pending(result);
-        }
-    };
-    QTimer::singleShot(linkReadTimeoutMs, this, [answer] { answer(QVariant()); });
-    m_page->runJavaScript(linkListScript(wanted), QWebEngineScript::ApplicationWorld, answer);
+    QTimer::singleShot(linkReadTimeoutMs, this, [this, id] { handleUnansweredRead(id); });
+    m_page->runJavaScript(linkListScript(wanted), QWebEngineScript::ApplicationWorld,
+                          [guard = QPointer<WebEngineBrowser>(this), id](const QVariant &result) {
+                              if (guard) {
+                                  guard->answerRead(id, result);
+                              }
+                          });
+}
+
+void WebEngineBrowser::answerRead(quint64 id, const QVariant &result)
+{
+    m_silentRendererPid = 0;
+    if (const auto pending = m_pendingReads.take(id)) {
+        pending(result);
+    }
+}
+
+void WebEngineBrowser::handleUnansweredRead(quint64 id)
+{
+    const auto pending = m_pendingReads.take(id);
+    if (!pending) {
+        return;
+    }
+    m_silentRendererPid = m_page->renderProcessPid();
+    pending(QVariant());
 }
 
 void WebEngineBrowser::failPendingReads()

@@ -15,6 +15,11 @@ class QWebEngineView;
 
 // The browser over Qt WebEngine. It keeps the event contract of BrowserControl on top of the
 // engine's loadingChanged signal, which reports starts and ends of main-frame loads only.
+//
+// An unattended walk must never halt on one page, so the browser does not wait on a page for
+// ever: a load that has not completed within the load time limit is given up (stopped where it
+// stands and reported complete), and a renderer that has stopped answering is ended before the
+// next navigation leaves its page.
 class WebEngineBrowser : public BrowserControl
 {
     Q_OBJECT
@@ -41,12 +46,23 @@ public:
 
     // A link read that gets no answer in this time (a page script that never yields) fails.
     static constexpr int linkReadTimeoutMs = 10000;
+    // A main-frame load still pending this long after its start is given up.
+    static constexpr int loadTimeLimitMs = 60000;
+    // Another limit (tests shorten it); a load already pending counts it from now.
+    void setLoadTimeLimitMs(int limitMs);
 
 private:
     void handleLoadingChanged(const QWebEngineLoadingInfo &info);
     void handleLoadProgress(int progress);
-    void handleRenderProcessTerminated();
     void completePendingLoad();
+    void giveUpPendingLoad();
+
+    // Runs a navigation request, after ending the page's renderer if it no longer answers.
+    void requestNavigation(std::function<void()> navigation);
+    void handleRenderProcessTerminated();
+    void runNavigationAfterRendererLoss();
+    void answerRead(quint64 id, const QVariant &result);
+    void handleUnansweredRead(quint64 id);
     void runLinkScript(const QJsonValue &wanted, std::function<void(const QVariant &)> handler);
     void failPendingReads();
 
@@ -56,8 +72,16 @@ private:
     bool m_loadPending = false;
     // stop() ended the pending load: its end is not a completed document.
     bool m_stopRequested = false;
+    QTimer *m_loadTimeLimit = nullptr;
+    // The engine's own view: it has reported a load start and not yet its end. While it has, it
+    // reports no other start.
+    bool m_engineLoading = false;
     // The renderer died; the page stays dead until the next navigation.
     bool m_rendererGone = false;
+    // The process of a renderer that let a link read time out and has answered nothing since.
+    qint64 m_silentRendererPid = 0;
+    // A navigation asked for while that renderer was being ended.
+    std::function<void()> m_navigationAfterRendererLoss;
     quint64 m_nextReadId = 0;
     QHash<quint64, std::function<void(const QVariant &)>> m_pendingReads;
 };

@@ -3,6 +3,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -105,6 +106,71 @@ TEST_F(WalkTest, DeadLinksDoNotHaltTheWalk)
     }
     ASSERT_TRUE(steps.wait(10000));
 }
+
+TEST_F(WalkTest, TheWalkWaitsOutAnOutageAndGoesOnByItself)
+{
+    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    server.switchOff();
+    form().WebBrowser->navigate(server.url("a.htm"));
+    // Each failed load completes, and the walk tries the base URL again one delay later.
+    for (int retry = 0; retry < 3; ++retry) {
+        ASSERT_TRUE(steps.wait(10000)) << retry;
+        EXPECT_EQ(steps.last().first().toString(), server.url()) << retry;
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    server.switchOn();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return steps.last().first().toString() != server.url(); }, 15000));
+    EXPECT_TRUE(server.requests.contains(""));
+    EXPECT_TRUE(program.errors.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A page that never completes by itself, and where the walk goes from it.
+struct StalledPage
+{
+    const char *name;
+    const char *page;
+    const char *target;
+    // The longest the walk may stay: the limit, the delay, the link reads and some slack.
+    int budgetMs;
+};
+
+class StalledPageWalkTest : public WalkTest, public ::testing::WithParamInterface<StalledPage>
+{
+};
+
+TEST_P(StalledPageWalkTest, TheWalkLeavesAtTheLoadTimeLimitAndGoesOn)
+{
+    browser().setLoadTimeLimitMs(3000);
+    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    QSignalSpy completions(form().WebBrowser, &BrowserControl::documentComplete);
+    form().WebBrowser->navigate(server.url(GetParam().page));
+    ASSERT_TRUE(steps.wait(GetParam().budgetMs));
+    const QString target = steps.last().first().toString();
+    EXPECT_EQ(target, server.url(GetParam().target));
+    // The pages after it load in their own time, however busy the machine.
+    browser().setLoadTimeLimitMs(WebEngineBrowser::loadTimeLimitMs);
+
+    // The walk really left: the page it went to completes, and the walk goes on from there.
+    completions.clear();
+    ASSERT_TRUE(completions.wait(10000));
+    EXPECT_EQ(browser().locationUrl(), target);
+    ASSERT_TRUE(steps.wait(10000));
+    EXPECT_TRUE(program.errors.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StalledPages, StalledPageWalkTest,
+    ::testing::Values(
+        // A response that never ends: the links received so far lead on.
+        StalledPage { "ResponseThatNeverEnds", "partial/long-page.htm", "a.htm", 9000 },
+        StalledPage { "PictureThatNeverComes", "stalled-picture.htm", "a.htm", 9000 },
+        // Its links cannot be read (they time out in 10 s): the walk falls back on the base URL.
+        StalledPage { "ScriptThatNeverYields", "endless-script.htm", "", 19000 }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WalkTest, TheCloseQueryStopsTheTimerAndTheBrowser)
 {

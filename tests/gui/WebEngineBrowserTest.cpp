@@ -4,6 +4,7 @@
 #include "support/LocalHttpServer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -13,6 +14,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The load time limit, shortened for the tests that wait it out. Only stalled pages meet it: a
+// fresh renderer on a busy machine may take longer to show a plain page.
+constexpr int shortLoadTimeLimitMs = 3000;
 
 class WebEngineBrowserTest : public ::testing::Test
 {
@@ -62,6 +67,8 @@ protected:
         return answerOf<QStringList>([&](auto handler) { browser.readAllLinks(handler); });
     }
 
+    qint64 rendererPid() const { return browser.view()->page()->renderProcessPid(); }
+
     QWebEngineProfile profile;
     WebEngineBrowser browser { nullptr, &profile };
     LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
@@ -93,12 +100,112 @@ TEST_F(WebEngineBrowserTest, EveryFailedLoadStillCompletesOnce)
     closed.listen(QHostAddress::LocalHost);
     const QString refused = QStringLiteral("http://127.0.0.1:%1/x.htm").arg(closed.serverPort());
     closed.close();
-    for (const QString &address : { server.url("absent.htm"), refused }) {
+    for (const QString &address :
+         { server.url("absent.htm"), refused, QStringLiteral("http://flanoir.invalid/"),
+           // The first half of the page arrives, then the connection is reset.
+           server.url("reset/long-page.htm") }) {
         events.clear();
         browser.navigate(address);
         ASSERT_TRUE(waitForComplete()) << address.toStdString();
         QTest::qWait(300);
         EXPECT_EQ(events, (QStringList { "start", "complete" })) << address.toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST_F(WebEngineBrowserTest, ASiteThatGoesAwayAndComesBackLoadsAgain)
+{
+    server.switchOff();
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_FALSE(server.requests.contains("a.htm"));
+
+    server.switchOn();
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_TRUE(server.requests.contains("a.htm"));
+    EXPECT_EQ(events, (QStringList { "start", "complete", "start", "complete" }));
+    EXPECT_EQ(linkCount(), 2);
+}
+
+TEST_F(WebEngineBrowserTest, AStalledLoadIsGivenUpAtTheTimeLimitWithOneCompletion)
+{
+    browser.setLoadTimeLimitMs(shortLoadTimeLimitMs);
+    QElapsedTimer sinceStart;
+    QObject::connect(&browser, &BrowserControl::navigationStarted, [&] { sinceStart.start(); });
+    const QStringList before { server.url("b.html"), server.url("index.htm") };
+    const struct
+    {
+        const char *page;
+        QStringList links;
+        const char *why;
+    } cases[] = {
+        { "partial/long-page.htm",
+          { server.url("a.htm") },
+          "a response that never ends: what arrived stays, with the links it holds" },
+        { "stalled-picture.htm",
+          { server.url("a.htm") },
+          "the page is whole, a picture never comes" },
+        { "hang/a.htm", before, "no answer at all: the page before stays on screen" },
+    };
+    for (const auto &stalled : cases) {
+        browser.navigate(server.url("a.htm"));
+        ASSERT_TRUE(waitForComplete()) << stalled.why;
+        events.clear();
+        QSignalSpy status(&browser, &BrowserControl::statusTextChanged);
+        QSignalSpy progress(&browser, &BrowserControl::progressChanged);
+
+        browser.navigate(server.url(stalled.page));
+        ASSERT_TRUE(waitForComplete(shortLoadTimeLimitMs + 15000)) << stalled.why;
+        EXPECT_GE(sinceStart.elapsed(), shortLoadTimeLimitMs) << stalled.why;
+        EXPECT_LT(sinceStart.elapsed(), shortLoadTimeLimitMs + 1000) << stalled.why;
+        // The engine's report of the stop that ended the load completes nothing more.
+        QTest::qWait(500);
+        EXPECT_EQ(events, (QStringList { "start", "complete" })) << stalled.why;
+        EXPECT_EQ(status.last().first().toString(), "Terminé") << stalled.why;
+        EXPECT_EQ(progress.last(), (QList<QVariant> { 0, 100 })) << stalled.why;
+        EXPECT_EQ(allLinks(), stalled.links) << stalled.why;
+    }
+}
+
+TEST_F(WebEngineBrowserTest, APageWhoseScriptNeverYieldsIsLeftForAPageOfTheSameSite)
+{
+    // The page's renderer is lost in the script: the link reads time out, and the renderer that
+    // would commit a page of the same site never does.
+    browser.navigate(server.url("b.html"));
+    ASSERT_TRUE(waitForComplete());
+    const struct
+    {
+        const char *page;
+        const char *why;
+    } cases[] = {
+        { "endless-script.htm",
+          "lost while loading: the load is given up, the engine keeps it open" },
+        { "endless-script-after-load.htm", "lost after its load completed" },
+    };
+    for (const auto &lost : cases) {
+        events.clear();
+        browser.setLoadTimeLimitMs(shortLoadTimeLimitMs);
+        browser.navigate(server.url(lost.page));
+        ASSERT_TRUE(waitForComplete(shortLoadTimeLimitMs + 15000)) << lost.why;
+        browser.setLoadTimeLimitMs(WebEngineBrowser::loadTimeLimitMs);
+        QTest::qWait(500);
+        const qint64 lostRenderer = rendererPid();
+        EXPECT_EQ(linkCount(), std::nullopt) << lost.why;
+
+        browser.navigate(server.url("a.htm"));
+        ASSERT_TRUE(waitForComplete()) << lost.why;
+        QTest::qWait(500);
+        EXPECT_EQ(events, (QStringList { "start", "complete", "start", "complete" })) << lost.why;
+        EXPECT_EQ(browser.locationUrl(), server.url("a.htm")) << lost.why;
+        EXPECT_EQ(linkCount(), 2) << lost.why;
+        EXPECT_NE(rendererPid(), lostRenderer) << lost.why;
+
+        // A renderer that answers is kept.
+        const qint64 answering = rendererPid();
+        browser.navigate(server.url("b.html"));
+        ASSERT_TRUE(waitForComplete()) << lost.why;
+        EXPECT_EQ(rendererPid(), answering) << lost.why;
     }
 }
 

@@ -3,13 +3,21 @@
 #include <QFile>
 #include <QMimeDatabase>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 LocalHttpServer::LocalHttpServer(const QString &root, QObject *parent)
     : QTcpServer(parent)
     , m_root(root)
 {
     listen(QHostAddress::LocalHost);
+    m_port = serverPort();
     connect(this, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
@@ -20,7 +28,17 @@ LocalHttpServer::LocalHttpServer(const QString &root, QObject *parent)
 
 QString LocalHttpServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path);
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path);
+}
+
+void LocalHttpServer::switchOff()
+{
+    close();
+}
+
+void LocalHttpServer::switchOn()
+{
+    listen(QHostAddress::LocalHost, m_port);
 }
 
 void LocalHttpServer::answer(QTcpSocket *socket)
@@ -38,11 +56,15 @@ void LocalHttpServer::answer(QTcpSocket *socket)
     if (path.startsWith(QStringLiteral("hang/"))) {
         return;
     }
-    QFile file(m_root.filePath(path.isEmpty() ? QStringLiteral("index.htm") : path));
+    const QString behaviour = path.section(u'/', 0, 0);
+    const bool partial = behaviour == QStringLiteral("partial");
+    const bool reset = behaviour == QStringLiteral("reset");
+    const QString filePath = partial || reset ? path.section(u'/', 1) : path;
+    QFile file(m_root.filePath(filePath.isEmpty() ? QStringLiteral("index.htm") : filePath));
     QByteArray status = "200 OK";
     QByteArray body;
     QByteArray type = "text/html; charset=utf-8";
-    if (!path.contains(QStringLiteral("..")) && file.open(QIODevice::ReadOnly)) {
+    if (!filePath.contains(QStringLiteral("..")) && file.open(QIODevice::ReadOnly)) {
         body = file.readAll();
         type = QMimeDatabase().mimeTypeForFile(file.fileName()).name().toUtf8();
         if (file.fileName().endsWith(QStringLiteral(".htm"))
@@ -53,7 +75,31 @@ void LocalHttpServer::answer(QTcpSocket *socket)
         status = "404 Not Found";
         body = "<html><body><h1>404</h1></body></html>";
     }
-    socket->write("HTTP/1.0 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    socket->disconnectFromHost();
+    const QByteArray head = "HTTP/1.0 " + status + "\r\nContent-Type: " + type
+        + "\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nConnection: close\r\n\r\n";
+    if (!partial && !reset) {
+        socket->write(head + body);
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(head + body.left(body.size() / 2));
+    if (reset) {
+        // Time for the first half to be read before the reset, which would otherwise drop it.
+        QTimer::singleShot(500, socket, [socket] { resetConnection(socket); });
+    }
+}
+
+void LocalHttpServer::resetConnection(QTcpSocket *socket)
+{
+    // Closed with a zero linger time, a socket sends a reset instead of an orderly end.
+    const linger immediately { 1, 0 };
+#ifdef Q_OS_WIN
+    ::setsockopt(SOCKET(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                 reinterpret_cast<const char *>(&immediately), sizeof immediately);
+#else
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately,
+                 sizeof immediately);
+#endif
+    socket->abort();
 }

@@ -3,9 +3,16 @@
 #include <QDir>
 #include <QTcpServer>
 
+class QTcpSocket;
+
 // A small HTTP/1.0 server on 127.0.0.1 that serves the files of one folder: GET only, 404 for
-// what is missing, never an answer under hang/. Usage: LocalHttpServer server(folder);
-// load(server.url("page.htm")).
+// what is missing. Some paths misbehave on purpose:
+// - hang/<anything>: never an answer;
+// - partial/<file>: the headers and the first half of the file, then nothing more, for ever;
+// - reset/<file>: the headers and the first half of the file, then a reset of the connection.
+// switchOff() closes it, so that connections are refused, until switchOn() opens it again on the
+// same port.
+// Usage: LocalHttpServer server(folder); load(server.url("page.htm"));
 class LocalHttpServer : public QTcpServer
 {
     Q_OBJECT
@@ -14,11 +21,16 @@ public:
     explicit LocalHttpServer(const QString &root, QObject *parent = nullptr);
 
     QString url(const QString &path = QString()) const;
+    void switchOff();
+    void switchOn();
+
     // Paths asked for, in order.
     QStringList requests;
 
 private:
-    void answer(class QTcpSocket *socket);
+    void answer(QTcpSocket *socket);
+    static void resetConnection(QTcpSocket *socket);
 
     QDir m_root;
+    quint16 m_port = 0;
 };
