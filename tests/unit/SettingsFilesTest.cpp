@@ -4,6 +4,7 @@
 #include "core/OperationError.h"
 #include "settings/SettingsFields.h"
 #include "settings/SettingsLocation.h"
+#include "support/FakeSettingsFields.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,23 +13,7 @@
 
 namespace {
 
-class FakeFields : public SettingsFields
-{
-public:
-    QString baseUrlText() const override { return m_baseUrl; }
-    void setBaseUrlText(const QString &text) override { m_baseUrl = text; }
-    QString delayText() const override { return m_delay; }
-    void setDelayText(const QString &text) override { m_delay = text; }
-    QString typesText() const override { return m_types; }
-    void setTypesText(const QString &text) override { m_types = text; }
-    QString excludedText() const override { return m_excluded; }
-    void setExcludedText(const QString &text) override { m_excluded = text; }
-
-    QString m_baseUrl = QStringLiteral("base");
-    QString m_delay = QStringLiteral("delay");
-    QString m_types = QStringLiteral("types");
-    QString m_excluded = QStringLiteral("excluded");
-};
+using FakeFields = FakeSettingsFields;
 
 class SettingsFilesTest : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 #include "core/OperationError.h"
 #include "settings/SettingsFields.h"
 #include "settings/SettingsFiles.h"
+#include "support/FakeSettingsFields.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,20 +14,7 @@
 
 namespace {
 
-class Fields : public SettingsFields
-{
-public:
-    QString baseUrlText() const override { return baseUrl; }
-    void setBaseUrlText(const QString &text) override { baseUrl = text; }
-    QString delayText() const override { return delay; }
-    void setDelayText(const QString &text) override { delay = text; }
-    QString typesText() const override { return types; }
-    void setTypesText(const QString &text) override { types = text; }
-    QString excludedText() const override { return excluded; }
-    void setExcludedText(const QString &text) override { excluded = text; }
-
-    QString baseUrl, delay, types = QStringLiteral("défaut"), excluded = QStringLiteral("défaut");
-};
+using Fields = FakeSettingsFields;
 
 using ReadOnly = SettingsLocation::ProgramFolder;
 
@@ -90,8 +78,8 @@ TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsEverythingBesideTheExecu
     ASSERT_FALSE(location.writesToUserFolder()) << "a temporary folder is writable";
     Fields fields;
     SettingsFiles::load(location, fields);
-    EXPECT_EQ(fields.types, ".htm\r\n") << "the user's folder is not looked at";
-    fields.delay = "7";
+    EXPECT_EQ(fields.m_types, ".htm\r\n") << "the user's folder is not looked at";
+    fields.m_delay = "7";
     SettingsFiles::save(location, fields);
     EXPECT_TRUE(read(program(".cfg")).contains("Delay=7\r\n"));
     EXPECT_EQ(read(user(".typ")), ".user\r\n");
@@ -128,11 +116,11 @@ TEST_F(SettingsLocationTest, EachFileIsReadFromTheUsersCopyWhenThereIsOne)
         const SettingsLocation location = readOnlyProgramFolder();
         Fields fields;
         SettingsFiles::load(location, fields);
-        EXPECT_EQ(fields.types, has(".typ") ? ".php\r\n" : ".htm\r\n");
-        EXPECT_EQ(fields.excluded,
+        EXPECT_EQ(fields.m_types, has(".typ") ? ".php\r\n" : ".htm\r\n");
+        EXPECT_EQ(fields.m_excluded,
                   has(".blk") ? "http://site.fr/moi\r\n" : "http://site.fr/admin\r\n");
-        EXPECT_EQ(fields.baseUrl, has(".cfg") ? "http://moi.fr/" : "http://site.fr/");
-        EXPECT_EQ(fields.delay, has(".cfg") ? "10" : "5") << "the user's file is read whole";
+        EXPECT_EQ(fields.m_baseUrl, has(".cfg") ? "http://moi.fr/" : "http://site.fr/");
+        EXPECT_EQ(fields.m_delay, has(".cfg") ? "10" : "5") << "the user's file is read whole";
         EXPECT_EQ(location.readPath("welcome.htm"),
                   (has("welcome") ? userDir() : programDir()) + "/welcome.htm");
     }
@@ -144,8 +132,8 @@ TEST_F(SettingsLocationTest, TheFirstSaveCreatesTheUsersFolderAndLeavesTheProgra
     const SettingsLocation location = readOnlyProgramFolder();
     Fields fields;
     SettingsFiles::load(location, fields);
-    fields.types = ".htm\r\n.asp\r\n";
-    fields.delay = "3";
+    fields.m_types = ".htm\r\n.asp\r\n";
+    fields.m_delay = "3";
     SettingsFiles::save(location, fields);
 
     EXPECT_EQ(programFolderSnapshot(), before);
@@ -159,8 +147,8 @@ TEST_F(SettingsLocationTest, TheFirstSaveCreatesTheUsersFolderAndLeavesTheProgra
     // The next run reads the user's own copies.
     Fields next;
     SettingsFiles::load(readOnlyProgramFolder(), next);
-    EXPECT_EQ(next.types, ".htm\r\n.asp\r\n");
-    EXPECT_EQ(next.delay, "3");
+    EXPECT_EQ(next.m_types, ".htm\r\n.asp\r\n");
+    EXPECT_EQ(next.m_delay, "3");
 }
 
 TEST_F(SettingsLocationTest, AUsersFileThatCannotBeWrittenIsNamedInTheError)
