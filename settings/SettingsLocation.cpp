@@ -55,7 +55,6 @@ void SettingsLocation::prepareWrite() const
 
 void SettingsLocation::prepareUpdate(const QString &fileName) const
 {
-    prepareWrite();
     const QString target = writePath(fileName);
     const QString source = readPath(fileName);
     if (target == source || QFileInfo::exists(target) || !QFileInfo(source).isFile()) {

@@ -36,8 +36,8 @@ public:
     QString writePath(const QString &fileName) const;
     // Readies the write of a file that is updated in place rather than replaced whole: when
     // writes go to the user's folder and the user has no copy yet, the program folder's copy is
-    // copied there first, so that its other lines survive the update. Creates the user's folder.
-    // Failures are left to the write itself, which reports them.
+    // copied there first, so that its other lines survive the update. Call it after
+    // prepareWrite(). Failures are left to the write itself, which reports them.
     void prepareUpdate(const QString &fileName) const;
     // Creates the user's folder when writes go there; a failure is left to the write itself.
     void prepareWrite() const;

@@ -32,7 +32,7 @@ protected:
     void tickOnAPageWithALink()
     {
         show();
-        browser->links = QStringList { "http://site.fr/b.htm" };
+        browser->page.links = QStringList { "http://site.fr/b.htm" };
         browser->completeDocument();
         browser->completeDocument();
         QSignalSpy ticks(&timer(), &WalkTimer::timeout);
@@ -157,7 +157,7 @@ TEST_F(WalkControllerTest, ATickFollowsAPassingLink)
 {
     show();
     browser->location = "http://site.fr/ici.htm";
-    browser->links = QStringList { "http://ailleurs.fr/a.htm", "http://site.fr/b.htm" };
+    browser->page.links = QStringList { "http://ailleurs.fr/a.htm", "http://site.fr/b.htm" };
     QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
     browser->completeDocument();
     browser->completeDocument();
@@ -171,7 +171,7 @@ TEST_F(WalkControllerTest, UnreadableLinksLeadToTheBaseUrlAsTyped)
 {
     show();
     program.configForm().setBaseUrlText(" site.fr\\x ");
-    browser->links = std::nullopt;
+    browser->page.unreadable = true;
     browser->completeDocument();
     browser->completeDocument();
     QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);

@@ -2,8 +2,6 @@
 
 #include "core/OperationError.h"
 
-#include <QTimer>
-
 void FakeBrowser::navigate(const QString &address)
 {
     navigations.append(address);
@@ -35,29 +33,15 @@ void FakeBrowser::stop()
 
 void FakeBrowser::readLinkCount(LinkCountHandler handler)
 {
-    ++linkReads;
-    const std::optional<int> count = links ? std::optional<int>(int(links->size())) : std::nullopt;
-    QTimer::singleShot(0, this, [handler, count] { handler(count); });
+    page.readLinkCount(std::move(handler));
 }
 
 void FakeBrowser::readLinks(const QList<int> &indexes, LinksHandler handler)
 {
-    ++linkReads;
-    std::optional<QStringList> result;
-    if (links) {
-        result.emplace();
-        for (const int index : indexes) {
-            if (index < 0 || index >= links->size()) {
-                break;
-            }
-            result->append(links->at(index));
-        }
-    }
-    QTimer::singleShot(0, this, [handler, result] { handler(result); });
+    page.readLinks(indexes, std::move(handler));
 }
 
 void FakeBrowser::readAllLinks(LinksHandler handler)
 {
-    ++linkReads;
-    QTimer::singleShot(0, this, [handler, result = links] { handler(result); });
+    page.readAllLinks(std::move(handler));
 }

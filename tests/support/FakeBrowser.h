@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeLinkSource.h"
 #include "browser/BrowserControl.h"
 
 #include <QStringList>
@@ -28,12 +29,11 @@ public:
     void completeDocument() { emit documentComplete(); }
 
     QString location;
-    // std::nullopt: the page has no readable link list.
-    std::optional<QStringList> links = QStringList();
+    // The links of the page on screen.
+    FakeLinkSource page;
     QStringList navigations;
     int stops = 0;
     int refreshes = 0;
-    int linkReads = 0;
     // Navigations raise their start at once, as the engine does.
     bool startOnNavigate = true;
 };

@@ -9,8 +9,8 @@ FakeLinkSource::FakeLinkSource(QStringList links, QObject *parent)
 
 void FakeLinkSource::readLinkCount(LinkCountHandler handler)
 {
-    const bool fails = failingReads.contains(reads++);
-    const std::optional<int> count = fails ? std::nullopt : std::optional<int>(int(links.size()));
+    const std::optional<int> count
+        = fails(reads++) ? std::nullopt : std::optional<int>(int(links.size()));
     if (linksLeftAfterCount < links.size()) {
         links.resize(linksLeftAfterCount);
     }
@@ -21,7 +21,7 @@ void FakeLinkSource::readLinks(const QList<int> &indexes, LinksHandler handler)
 {
     ++indexReads;
     std::optional<QStringList> result;
-    if (!failingReads.contains(reads++)) {
+    if (!fails(reads++)) {
         result.emplace();
         for (const int index : indexes) {
             if (index < 0 || index >= links.size() || result->size() >= answerAtMost) {
@@ -37,10 +37,15 @@ void FakeLinkSource::readAllLinks(LinksHandler handler)
 {
     ++fullReads;
     std::optional<QStringList> result;
-    if (!failingReads.contains(reads++)) {
+    if (!fails(reads++)) {
         result = links;
     }
     answer([handler, result] { handler(result); });
+}
+
+bool FakeLinkSource::fails(int read) const
+{
+    return unreadable || failingReads.contains(read);
 }
 
 void FakeLinkSource::releaseAnswers()

@@ -25,6 +25,8 @@ public:
     void releaseAnswers();
 
     QStringList links;
+    // Every read fails: the document has no link list of its own.
+    bool unreadable = false;
     // Reads, numbered from 0 in the order asked (the count read included), that fail.
     QSet<int> failingReads;
     // The links that are left once the count has been read.
@@ -40,6 +42,7 @@ public:
     int pendingAnswers() const { return int(m_held.size()); }
 
 private:
+    bool fails(int read) const;
     void answer(std::function<void()> call);
 
     QList<std::function<void()>> m_held;
