@@ -1,18 +1,19 @@
-#include "browser/WebEngineBrowser.h"
 #include "config/ConfigUnit.h"
 #include "core/FlanoirVersion.h"
-#include "core/WalkTimer.h"
+#include "core/RandomGenerator.h"
 #include "desktop/ScreenSaverInhibitor.h"
 #include "main/MainUnit.h"
+#include "walk/WalkController.h"
+#include "webengine/WebEngineBrowser.h"
 #include "widgets/ErrorBox.h"
 
 #include <QApplication>
 
 namespace {
 
-// The walk timer is off while each page loads; the screen is let go once the walk has stayed off
-// this long.
-constexpr int screenReleaseDelayMs = 5000;
+// The walk stops and starts again within one command (full screen): the screen is let go only
+// once it has stayed stopped this long.
+constexpr int screenReleaseDelayMs = 1000;
 
 } // namespace
 
@@ -26,14 +27,18 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(FLANOIR_VERSION));
     ErrorBox::install();
 
-    TMainForm mainForm(new WebEngineBrowser);
-    TConfigForm configForm(&mainForm, mainForm.Timer, mainForm.WebBrowser);
+    RandomGenerator random;
+    auto *browser = new WebEngineBrowser;
+    WalkController walk(browser, &random);
+    TMainForm mainForm(browser, &walk);
+    TConfigForm configForm(&mainForm, &walk);
+    walk.setSettings(&configForm);
     mainForm.setConfigForm(&configForm);
 
     // The screen stays awake while the walk runs, and is let go before the bus goes away.
     ScreenSaverInhibitor screenSaverInhibitor;
     screenSaverInhibitor.setReleaseDelay(screenReleaseDelayMs);
-    QObject::connect(mainForm.Timer, &WalkTimer::enabledChanged, &screenSaverInhibitor,
+    QObject::connect(&walk, &WalkController::walkingChanged, &screenSaverInhibitor,
                      &ScreenSaverInhibitor::setInhibited);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &screenSaverInhibitor,
                      [&screenSaverInhibitor] { screenSaverInhibitor.releaseNow(); });

@@ -3,9 +3,9 @@
 #include "BenchSupport.h"
 #include "core/ListEntries.h"
 #include "core/RandomGenerator.h"
-#include "main/LinkWalk.h"
-#include "main/WalkStep.h"
 #include "support/FakeLinkSource.h"
+#include "walk/LinkWalk.h"
+#include "walk/WalkStep.h"
 #include "widgets/MemoEdit.h"
 
 #include <QElapsedTimer>
@@ -49,9 +49,11 @@ LinkWalk::Settings benchSettings()
     return { site, ListEntries::all(u".htm\r\n.html\r\n.php\r\n.php3\r\n"), excludedPrefixes() };
 }
 
+RandomGenerator generator;
+
 int draw(int count)
 {
-    return RandomGenerator::instance().draw(count);
+    return generator.draw(count);
 }
 
 volatile qsizetype sink = 0;
@@ -145,7 +147,7 @@ bool run(int repetitions)
     single(QStringLiteral("  schemeAllowed alone"),
            [&](QStringView address) { return filter.schemeAllowed(address); });
 
-    RandomGenerator::instance().seed(12345);
+    generator.seed(12345);
     table.add(
         row(QStringLiteral("  2n+1 draws alone (DrawSequence::next(1))"), timed(repetitions, [] {
                 qsizetype sum = 0;

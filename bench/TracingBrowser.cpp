@@ -1,6 +1,6 @@
 #include "TracingBrowser.h"
 
-TracingBrowser::TracingBrowser(QWebEngineProfile *profile, QWidget *parent)
+TracingBrowser::TracingBrowser(QWebEngineProfile *profile, QObject *parent)
     : WebEngineBrowser(parent, profile)
 {
     m_clock.start();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/WebEngineBrowser.h"
+#include "webengine/WebEngineBrowser.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -22,7 +22,7 @@ public:
         qint64 answeredNs = -1;
     };
 
-    explicit TracingBrowser(QWebEngineProfile *profile, QWidget *parent = nullptr);
+    explicit TracingBrowser(QWebEngineProfile *profile, QObject *parent = nullptr);
 
     // Forgets the reads so far; times from now on are counted from here.
     void startTrace();

@@ -5,13 +5,13 @@
 #include "BenchSupport.h"
 #include "FilterBench.h"
 #include "TracingBrowser.h"
-#include "browser/WebEngineBrowser.h"
 #include "config/ConfigUnit.h"
 #include "core/ListEntries.h"
 #include "core/WalkTimer.h"
 #include "main/MainUnit.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
+#include "webengine/WebEngineBrowser.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -141,10 +141,11 @@ public:
     bool show()
     {
         form().show();
-        return waitUntil([this] { return m_starts > 0 && !form().welcomeLoading(); });
+        return waitUntil([this] { return m_starts > 0 && !m_harness.walk().welcomeLoading(); });
     }
 
     TMainForm &form() { return m_harness.mainForm(); }
+    WalkController &walk() { return m_harness.walk(); }
     TConfigForm &config() { return m_harness.configForm(); }
     TracingBrowser &browser() { return *m_browser; }
     int starts() const { return m_starts; }
@@ -458,19 +459,19 @@ bool WalkStepBench::measureStep(int links, PageCase pageCase)
         fail(QStringLiteral("%1 did not load").arg(page));
         return false;
     }
-    if (!form.Timer->isEnabled() || form.Timer->isCounting() || form.isWalkStepPending()) {
+    if (!form.Timer->isEnabled() || form.Timer->isCounting() || m_program.walk().isStepPending()) {
         fail(QStringLiteral("the walk is not idle on %1").arg(page));
         return false;
     }
     Wait wait;
     qint64 navigatedNs = -1;
     QString target;
-    const auto connection
-        = QObject::connect(&form, &TMainForm::walkStepNavigated, [&](const QString &address) {
-              navigatedNs = browser.elapsedNs();
-              target = address;
-              wait.finish();
-          });
+    const auto connection = QObject::connect(&m_program.walk(), &WalkController::stepNavigated,
+                                             [&](const QString &address) {
+                                                 navigatedNs = browser.elapsedNs();
+                                                 target = address;
+                                                 wait.finish();
+                                             });
     const int startsBefore = m_program.starts();
     browser.startTrace();
     form.TimerTimer();

@@ -2,28 +2,43 @@
 
 #include "core/LinkSource.h"
 
+#include <QObject>
 #include <QString>
-#include <QWidget>
 
-// The embedded browser as the program sees it: a few operations and four events.
+class QWidget;
+
+// Who set a main-frame navigation going.
+enum class NavigationCause {
+    // The program, through this interface, or a person clicking in the page.
+    Requested,
+    // The page by itself: a meta refresh, a script, a redirect on the client side.
+    PageMade,
+};
+
+// The embedded browser as the program sees it: a few operations and its events. It knows no
+// window toolkit beyond the view it hands out, so the walk can drive it without widgets.
 //
 // Events: every navigationStarted() of the main frame is followed by exactly one
 // documentComplete(), whether the page loaded, failed (an error page is a completed document),
 // was replaced by a newer navigation, lost its renderer or was given up for taking too long (it
 // then completes where it stands); the one exception is a load that stop() ended, which
-// completes nothing. Starts that could never complete (frames, moves inside
-// the same document) are not reported.
+// completes nothing. Starts that could never complete (frames, moves inside the same document)
+// are not reported.
+//
+// A navigation whose answer is a file to download rather than a document reports
+// downloadRefused(): nothing is written, nothing is shown and the page on screen stays.
 //
 // Operations that the browser refuses raise OperationError. The links of the document on screen
 // are read as a LinkSource.
-class BrowserControl : public QWidget, public LinkSource
+class BrowserControl : public QObject, public LinkSource
 {
     Q_OBJECT
 
 public:
-    explicit BrowserControl(QWidget *parent = nullptr)
-        : QWidget(parent)
-    { }
+    explicit BrowserControl(QObject *parent = nullptr);
+
+    // The view that shows the page, for the window to host; null for a browser without one.
+    virtual QWidget *widget() const = 0;
 
     // An absolute local path opens as a file, an empty address shows a blank page, anything else
     // is read as an address bar reads it ("www.site.com" is http).
@@ -36,8 +51,9 @@ public:
     virtual QString locationUrl() const = 0;
 
 signals:
-    void navigationStarted();
+    void navigationStarted(NavigationCause cause);
     void documentComplete();
+    void downloadRefused();
     void statusTextChanged(const QString &text);
     void progressChanged(int progress, int progressMax);
 };

@@ -1,11 +1,9 @@
 #include "ConfigUnit.h"
 
-#include "browser/BrowserControl.h"
 #include "controls/STXWizard.h"
 #include "core/Defaults.h"
-#include "core/DelayConversion.h"
 #include "core/ErrorReport.h"
-#include "core/WalkTimer.h"
+#include "walk/WalkController.h"
 #include "widgets/ClassicLook.h"
 #include "widgets/MemoEdit.h"
 #include "widgets/OneLineEdit.h"
@@ -80,7 +78,7 @@ void setUpMemo(MemoEdit *memo, QRect geometry)
 
 } // namespace
 
-TConfigForm::TConfigForm(QWidget *mainWindow, WalkTimer *timer, BrowserControl *browser)
+TConfigForm::TConfigForm(QWidget *mainWindow, WalkController *walk)
     : QDialog(mainWindow,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
@@ -109,8 +107,7 @@ TConfigForm::TConfigForm(QWidget *mainWindow, WalkTimer *timer, BrowserControl *
     , Label11(makeLabel(TabSheet1, QStringLiteral("U.R.L. de base :"), QRect(8, 12, 95, 13)))
     , BaseUrlEdit(new OneLineEdit(TabSheet1))
     , m_mainWindow(mainWindow)
-    , m_timer(timer)
-    , m_browser(browser)
+    , m_walk(walk)
 {
     setWindowTitle(QStringLiteral("Configuration"));
     setFixedSize(clientWidth, clientHeight);
@@ -212,7 +209,7 @@ void TConfigForm::FormCreate()
 
 void TConfigForm::FormShow()
 {
-    m_timer->setEnabled(false);
+    m_walk->pause();
     if (!m_shownBefore) {
         centerOnMainWindow();
         m_shownBefore = true;
@@ -221,13 +218,12 @@ void TConfigForm::FormShow()
 
 void TConfigForm::FormClose()
 {
-    m_browser->navigate(BaseUrlEdit->text());
-    m_timer->setInterval(DelayConversion::toIntervalMs(TimerEdit->text()));
+    m_walk->applySettings();
 }
 
 void TConfigForm::FormHide()
 {
-    m_timer->setEnabled(true);
+    m_walk->resume();
 }
 
 void TConfigForm::reject() { }

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-class BrowserControl;
 class MemoEdit;
 class OneLineEdit;
 class QCloseEvent;
@@ -14,21 +13,22 @@ class QShowEvent;
 class QTabWidget;
 class QWidget;
 class TStxWizard;
-class WalkTimer;
+class WalkController;
 
 // The configuration dialog. Its four fields hold the walk settings while the program runs; it is
 // created once, hidden, and shown again and again, never rebuilt, so it keeps its place and its
 // open tab from one showing to the next.
 //
-// The walk pauses while it is open. Closing it sends the browser back to the base URL and takes
-// the new delay; a delay that is not a whole number keeps it open. The main window opens it with
+// The walk pauses while it is open. Closing it hands the walk its settings, which sends the
+// browser back to the base URL and takes the new delay; a delay that is not a whole number keeps
+// it open. The main window opens it with
 // exec(), which keeps the rest of the program out of reach until it hides.
 class TConfigForm : public QDialog, public SettingsFields
 {
     Q_OBJECT
 
 public:
-    TConfigForm(QWidget *mainWindow, WalkTimer *timer, BrowserControl *browser);
+    TConfigForm(QWidget *mainWindow, WalkController *walk);
 
     QString baseUrlText() const override;
     void setBaseUrlText(const QString &text) override;
@@ -80,7 +80,6 @@ private:
     void centerOnMainWindow();
 
     QWidget *m_mainWindow;
-    WalkTimer *m_timer;
-    BrowserControl *m_browser;
+    WalkController *m_walk;
     bool m_shownBefore = false;
 };

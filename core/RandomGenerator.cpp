@@ -4,12 +4,6 @@
 #include <QElapsedTimer>
 #include <chrono>
 
-RandomGenerator &RandomGenerator::instance()
-{
-    static RandomGenerator generator;
-    return generator;
-}
-
 std::uint32_t RandomGenerator::clockSeed()
 {
     using Clock = std::chrono::high_resolution_clock;

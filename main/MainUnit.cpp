@@ -1,15 +1,12 @@
 #include "MainUnit.h"
 
-#include "WalkStep.h"
 #include "browser/BrowserControl.h"
 #include "config/ConfigUnit.h"
 #include "core/Defaults.h"
-#include "core/DelayConversion.h"
 #include "core/ErrorReport.h"
-#include "core/ListEntries.h"
-#include "core/RandomGenerator.h"
 #include "core/WalkTimer.h"
 #include "settings/SettingsFiles.h"
+#include "walk/WalkController.h"
 #include "widgets/AboutBox.h"
 #include "widgets/ClassicLook.h"
 #include "widgets/FlatHint.h"
@@ -48,15 +45,16 @@ constexpr int statusPaintHoldMs = 100;
 
 } // namespace
 
-TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
+TMainForm::TMainForm(BrowserControl *browser, WalkController *walk, QWidget *parent)
     : QMainWindow(parent)
     , WebBrowser(browser)
-    , Timer(new WalkTimer(this))
+    , Timer(walk->timer())
     , StatusBar(new QStatusBar(this))
     , GrayImageList(new PictureList(QStringLiteral(":/icons/gray-"), 9, devicePixelRatioF()))
     , ColorImageList(new PictureList(QStringLiteral(":/icons/color-"), 9, devicePixelRatioF()))
     , m_flatHint(new FlatHint(this))
     , m_statusPanel(new QLabel(StatusBar))
+    , m_walk(walk)
     , m_settingsLocation(QCoreApplication::applicationDirPath(),
                          SettingsLocation::userConfigDirectory())
 {
@@ -70,7 +68,10 @@ TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
     createToolBar();
     setMenuWidget(ToolBar1);
     WebBrowser->setParent(this);
-    setCentralWidget(WebBrowser);
+    // A browser without a view leaves the area blank, as a browser shows nothing before its first
+    // page.
+    QWidget *view = WebBrowser->widget();
+    setCentralWidget(view ? view : new QWidget(this));
     StatusBar->setFixedHeight(19);
     StatusBar->setSizeGripEnabled(true);
     // A long address must not widen the window: the panel shows what fits.
@@ -87,6 +88,8 @@ TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
             guarded(&TMainForm::WebBrowserBeforeNavigate2));
     connect(WebBrowser, &BrowserControl::documentComplete, this,
             guarded(&TMainForm::WebBrowserDocumentComplete));
+    connect(WebBrowser, &BrowserControl::downloadRefused, m_walk,
+            &WalkController::handleDownloadRefused);
     connect(WebBrowser, &BrowserControl::statusTextChanged, this,
             guarded(&TMainForm::WebBrowserStatusTextChange));
     connect(WebBrowser, &BrowserControl::progressChanged, this,
@@ -98,6 +101,8 @@ TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
 
 TMainForm::~TMainForm()
 {
+    // The browser goes first, with its view, while the window it sends events to still exists.
+    delete WebBrowser;
     delete GrayImageList;
     delete ColorImageList;
 }
@@ -259,11 +264,6 @@ QString TMainForm::welcomePagePath() const
     return QDir::toNativeSeparators(m_settingsLocation.readPath(QStringLiteral("welcome.htm")));
 }
 
-bool TMainForm::isWalkStepPending() const
-{
-    return !m_walkStep.isNull();
-}
-
 QString TMainForm::statusText() const
 {
     return m_statusPanel->text();
@@ -271,22 +271,18 @@ QString TMainForm::statusText() const
 
 void TMainForm::FormCreate()
 {
-    WelcomeLoading = false;
-    RandomGenerator::instance().seed(RandomGenerator::clockSeed());
+    m_walk->reset();
 }
 
 void TMainForm::FormShow()
 {
     SettingsFiles::load(m_settingsLocation, *m_configForm);
-    Timer->setInterval(DelayConversion::toIntervalMs(m_configForm->delayText()));
-    WelcomeLoading = true;
-    WebBrowser->navigate(welcomePagePath());
+    m_walk->openWelcomePage(welcomePagePath());
 }
 
 void TMainForm::FormCloseQuery()
 {
-    Timer->setEnabled(false);
-    WebBrowser->stop();
+    m_walk->halt();
 }
 
 void TMainForm::FormClose()
@@ -294,18 +290,14 @@ void TMainForm::FormClose()
     SettingsFiles::save(m_settingsLocation, *m_configForm);
 }
 
-void TMainForm::WebBrowserBeforeNavigate2()
+void TMainForm::WebBrowserBeforeNavigate2(NavigationCause cause)
 {
-    cancelWalkStep();
-    Timer->setEnabled(false);
+    m_walk->handleNavigationStarted(cause);
 }
 
 void TMainForm::WebBrowserDocumentComplete()
 {
-    if (!WelcomeLoading) {
-        Timer->setEnabled(true);
-    }
-    WelcomeLoading = false;
+    m_walk->handleDocumentComplete();
 }
 
 void TMainForm::WebBrowserStatusTextChange(const QString &text)
@@ -329,68 +321,34 @@ void TMainForm::WebBrowserProgressChange(int progress, int progressMax)
 
 void TMainForm::TimerTimer()
 {
-    // The links of a large page are still being read: this tick has nothing new to do.
-    if (m_walkStep) {
-        return;
-    }
-    LinkWalk::Settings settings { m_configForm->baseUrlText(),
-                                  ListEntries::all(m_configForm->typesText()),
-                                  ListEntries::all(m_configForm->excludedText()) };
-    m_walkStep = new WalkStep(
-        WebBrowser, std::move(settings), WebBrowser->locationUrl(),
-        [](int count) { return RandomGenerator::instance().draw(count); }, this);
-    m_walkStep->start(guarded(&TMainForm::navigateToStepTarget));
-}
-
-void TMainForm::cancelWalkStep()
-{
-    // Deleted, the step never answers.
-    delete m_walkStep;
-}
-
-void TMainForm::navigateToStepTarget(const QString &target)
-{
-    m_walkStep->deleteLater();
-    m_walkStep = nullptr;
-    // The walk was stopped, or another page is on its way, while the links were read.
-    if (!Timer->isEnabled()) {
-        return;
-    }
-    WebBrowser->navigate(target);
-    emit walkStepNavigated(target);
+    m_walk->takeStep();
 }
 
 void TMainForm::PrevPageExecute()
 {
-    cancelWalkStep();
-    WebBrowser->goBack();
+    m_walk->goBack();
 }
 
 void TMainForm::NextPageExecute()
 {
-    cancelWalkStep();
-    WebBrowser->goForward();
+    m_walk->goForward();
 }
 
 void TMainForm::UpdExecute()
 {
-    cancelWalkStep();
-    Timer->setEnabled(true);
-    WebBrowser->refresh();
+    m_walk->refresh();
 }
 
 void TMainForm::StopExecute()
 {
-    cancelWalkStep();
-    Timer->setEnabled(false);
-    WebBrowser->stop();
+    m_walk->stop();
 }
 
 void TMainForm::BlackUrlExecute()
 {
-    cancelWalkStep();
+    m_walk->dropStep();
     m_configForm->BlackMemo->appendEntry(WebBrowser->locationUrl());
-    WebBrowser->navigate(m_configForm->baseUrlText());
+    m_walk->openBaseUrl();
 }
 
 void TMainForm::ExitExecute()
@@ -400,8 +358,7 @@ void TMainForm::ExitExecute()
 
 void TMainForm::FullScreenExecute()
 {
-    cancelWalkStep();
-    Timer->setEnabled(false);
+    m_walk->pause();
     const bool fullScreen = FullScreen->isChecked();
     StatusBar->setVisible(!fullScreen);
     if (fullScreen) {
@@ -418,16 +375,12 @@ void TMainForm::FullScreenExecute()
     }
     show();
     m_switchingFullScreen = false;
-    WebBrowser->navigate(m_configForm->baseUrlText());
-    Timer->setEnabled(true);
+    m_walk->restartFromBaseUrl();
 }
 
 void TMainForm::AppConfigExecute()
 {
-    cancelWalkStep();
     m_configForm->exec();
-    // The dialog's close has asked for the base URL.
-    cancelWalkStep();
 }
 
 void TMainForm::Image1Click()

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class BrowserControl;
+enum class NavigationCause;
 class FlatHint;
 class PaintHold;
 class PictureList;
@@ -17,18 +18,18 @@ class QProgressBar;
 class QStatusBar;
 class QToolButton;
 class TConfigForm;
-class WalkStep;
+class WalkController;
 class WalkTimer;
 
-// The main window: hosts the browser, gates the walk timer on the browser's navigation events,
-// takes the walk's steps and runs the toolbar's commands.
+// The main window: shows the page, the status, the progress and the toolbar, and hands the
+// browser's events and the toolbar's commands to the walk.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    // The window takes the browser over.
-    explicit TMainForm(BrowserControl *browser, QWidget *parent = nullptr);
+    // The window takes the browser over and hosts its view; the walk drives it.
+    TMainForm(BrowserControl *browser, WalkController *walk, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     void setConfigForm(TConfigForm *configForm);
@@ -38,16 +39,14 @@ public:
     const SettingsLocation &settingsLocation() const { return m_settingsLocation; }
     QString welcomePagePath() const;
 
-    // Walk controller.
     void FormCreate();
     void FormShow();
     void FormCloseQuery();
     void FormClose();
-    void WebBrowserBeforeNavigate2();
+    void WebBrowserBeforeNavigate2(NavigationCause cause);
     void WebBrowserDocumentComplete();
     void WebBrowserStatusTextChange(const QString &text);
     void WebBrowserProgressChange(int progress, int progressMax);
-    // The random link walk.
     void TimerTimer();
 
     // Commands.
@@ -62,8 +61,6 @@ public:
     void Image1Click();
     void ToolButton14Click();
 
-    bool welcomeLoading() const { return WelcomeLoading; }
-    bool isWalkStepPending() const;
     QString statusText() const;
 
     BrowserControl *WebBrowser = nullptr;
@@ -93,10 +90,6 @@ public:
     static constexpr int frameSettleMs = 300;
     static const QString makerHint;
 
-signals:
-    // A walk step has asked the browser for its next page.
-    void walkStepNavigated(const QString &target);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -109,10 +102,6 @@ private:
                           int picture, void (TMainForm::*handler)());
     QIcon toolBarIcon(int picture) const;
     void placeAtFirstShow();
-    // A step still reading links gives way to any newer request to the browser: a navigation
-    // that has started, or a command that asked for one.
-    void cancelWalkStep();
-    void navigateToStepTarget(const QString &target);
     // A slot that runs handler under the error guard, as every event handler runs.
     template<typename... Args> auto guarded(void (TMainForm::*handler)(Args...))
     {
@@ -121,16 +110,15 @@ private:
         };
     }
 
-    bool WelcomeLoading = false;
     PictureList *GrayImageList = nullptr;
     PictureList *ColorImageList = nullptr;
     FlatHint *m_flatHint = nullptr;
     QLabel *m_statusPanel = nullptr;
+    WalkController *m_walk;
     // The status bar and the progress bar paint at most once per hold.
     PaintHold *m_statusPaintHold = nullptr;
     QPointer<TConfigForm> m_configForm;
     SettingsLocation m_settingsLocation;
-    QPointer<WalkStep> m_walkStep;
     bool m_placed = false;
     // The frame change of a full-screen switch hides and shows the window: not a new show.
     bool m_switchingFullScreen = false;

@@ -28,7 +28,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$windres" "${preprocessor[@]}" -I "$version_dir" Flanoir.rc -O coff -o "$work/flanoir.res"
+"$windres" "${preprocessor[@]}" -I "$version_dir/generated" Flanoir.rc -O coff -o "$work/flanoir.res"
 if [ ! -s "$work/flanoir.res" ]; then
     echo "check.sh: la compilation de Flanoir.rc n'a rien produit" >&2
     exit 1

@@ -226,7 +226,7 @@ TEST_F(ConfigUnitTest, TheBannerLiesBeneathTheTitleAndTheIcon)
 TEST_F(ConfigUnitTest, TheFieldsStartWithTheDefaults)
 {
     // A dialog that no settings file has reached yet.
-    TConfigForm fresh(&mainForm(), &timer(), browser);
+    TConfigForm fresh(&mainForm(), &program.walk());
     EXPECT_EQ(fresh.delayText(), QStringLiteral("10"));
     EXPECT_EQ(fresh.typesText(), QStringLiteral(".htm\r\n.html\r\n.php\r\n.php3\r\n"));
     EXPECT_EQ(ListEntries::count(fresh.typesText()), 4);

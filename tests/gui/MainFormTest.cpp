@@ -1,9 +1,9 @@
-#include "browser/WebEngineBrowser.h"
 #include "core/ListEntries.h"
 #include "core/WalkTimer.h"
 #include "support/FakeBrowser.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
+#include "webengine/WebEngineBrowser.h"
 #include "widgets/MemoEdit.h"
 
 #include <QAction>
@@ -67,9 +67,9 @@ TEST(MainFormLayout, WindowHasItsCaptionSizeAndParts)
     EXPECT_EQ(form.menuWidget(), form.ToolBar1);
     EXPECT_TRUE(form.StatusBar->isVisible());
     EXPECT_EQ(form.StatusBar->height(), 19);
-    EXPECT_EQ(form.WebBrowser->geometry().top(), form.ToolBar1->geometry().bottom() + 1);
-    EXPECT_EQ(form.WebBrowser->geometry().bottom() + 1, form.StatusBar->geometry().top());
-    EXPECT_EQ(form.WebBrowser->width(), form.width());
+    EXPECT_EQ(form.centralWidget()->geometry().top(), form.ToolBar1->geometry().bottom() + 1);
+    EXPECT_EQ(form.centralWidget()->geometry().bottom() + 1, form.StatusBar->geometry().top());
+    EXPECT_EQ(form.centralWidget()->width(), form.width());
 }
 
 struct ActionRow
@@ -178,7 +178,7 @@ TEST_F(MainFormCommands, FullScreenHidesTheFrameAndStatusBarAndRestartsTheWalk)
     EXPECT_EQ(browser->navigations, QStringList { "http://site.fr/" });
     EXPECT_TRUE(form().Timer->isEnabled());
     // The frame change shows the window again without reading the settings anew.
-    EXPECT_FALSE(form().welcomeLoading());
+    EXPECT_FALSE(program.walk().welcomeLoading());
 
     form().FullScreen->trigger();
     EXPECT_FALSE(form().FullScreen->isChecked());
@@ -238,7 +238,7 @@ protected:
         program.writeConfig(server.url("a.htm"), "1");
         form().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form().welcomeLoading(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !program.walk().welcomeLoading(); }, 15000));
     }
 
     TMainForm &form() { return program.mainForm(); }
@@ -271,7 +271,7 @@ TEST_F(MainFormOnTheEngine, ExcludingTheWelcomePageAddsItsAddress)
 
 TEST_F(MainFormOnTheEngine, RefreshStartsTheWalkFromThePageOnScreen)
 {
-    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     form().Upd->trigger();
     // The welcome page has no links: the walk falls back to the base URL.
     ASSERT_TRUE(steps.wait(10000));

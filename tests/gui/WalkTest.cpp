@@ -1,7 +1,7 @@
-#include "browser/WebEngineBrowser.h"
 #include "core/WalkTimer.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
+#include "webengine/WebEngineBrowser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,7 +27,7 @@ protected:
                                      .toUtf8());
         form().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form().welcomeLoading(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !program.walk().welcomeLoading(); }, 15000));
     }
 
     TMainForm &form() { return program.mainForm(); }
@@ -54,12 +54,12 @@ TEST_F(WalkTest, NothingHappensUntilTheUserOpensAPage)
 
 TEST_F(WalkTest, FollowingALinkByHandStartsAWalkThroughPassingLinksOnly)
 {
-    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     QElapsedTimer sinceCompletion;
     QObject::connect(form().WebBrowser, &BrowserControl::documentComplete,
                      [&] { sinceCompletion.start(); });
     QList<qint64> delays;
-    QObject::connect(&form(), &TMainForm::walkStepNavigated,
+    QObject::connect(&program.walk(), &WalkController::stepNavigated,
                      [&] { delays.append(sinceCompletion.elapsed()); });
     enterTheSite();
     for (int step = 0; step < 4; ++step) {
@@ -80,7 +80,7 @@ TEST_F(WalkTest, FollowingALinkByHandStartsAWalkThroughPassingLinksOnly)
 
 TEST_F(WalkTest, APageWithoutPassingLinksLeadsToTheBaseUrl)
 {
-    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     for (const char *page : { "nolinks.htm", "only-file-link.htm" }) {
         form().WebBrowser->navigate(server.url(page));
         ASSERT_TRUE(steps.wait(10000));
@@ -91,7 +91,7 @@ TEST_F(WalkTest, APageWithoutPassingLinksLeadsToTheBaseUrl)
 
 TEST_F(WalkTest, DeadLinksDoNotHaltTheWalk)
 {
-    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     form().WebBrowser->navigate(server.url("dead-link.htm"));
     ASSERT_TRUE(steps.wait(10000));
     EXPECT_EQ(steps.last().first().toString(), server.url("absent.htm"));
@@ -109,7 +109,7 @@ TEST_F(WalkTest, DeadLinksDoNotHaltTheWalk)
 
 TEST_F(WalkTest, TheWalkWaitsOutAnOutageAndGoesOnByItself)
 {
-    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     server.switchOff();
     form().WebBrowser->navigate(server.url("a.htm"));
     // Each failed load completes, and the walk tries the base URL again one delay later.
@@ -144,7 +144,7 @@ class StalledPageWalkTest : public WalkTest, public ::testing::WithParamInterfac
 TEST_P(StalledPageWalkTest, TheWalkLeavesAtTheLoadTimeLimitAndGoesOn)
 {
     browser().setLoadTimeLimitMs(3000);
-    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     QSignalSpy completions(form().WebBrowser, &BrowserControl::documentComplete);
     form().WebBrowser->navigate(server.url(GetParam().page));
     ASSERT_TRUE(steps.wait(GetParam().budgetMs));

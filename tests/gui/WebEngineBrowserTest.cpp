@@ -1,4 +1,4 @@
-#include "browser/WebEngineBrowser.h"
+#include "webengine/WebEngineBrowser.h"
 
 #include "core/OperationError.h"
 #include "support/LocalHttpServer.h"
@@ -24,8 +24,8 @@ class WebEngineBrowserTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        browser.resize(800, 600);
-        browser.show();
+        browser.widget()->resize(800, 600);
+        browser.widget()->show();
         QObject::connect(&browser, &BrowserControl::navigationStarted,
                          [this] { events.append("start"); });
         QObject::connect(&browser, &BrowserControl::documentComplete,

@@ -6,7 +6,7 @@ void FakeBrowser::navigate(const QString &address)
 {
     navigations.append(address);
     if (startOnNavigate) {
-        emit navigationStarted();
+        emit navigationStarted(NavigationCause::Requested);
     }
 }
 
@@ -23,7 +23,9 @@ void FakeBrowser::goForward()
 void FakeBrowser::refresh()
 {
     ++refreshes;
-    emit navigationStarted();
+    if (startOnNavigate) {
+        emit navigationStarted(NavigationCause::Requested);
+    }
 }
 
 void FakeBrowser::stop()

@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // A browser whose events the test raises by hand: frames that complete several times, a
-// completion while the welcome page loads, links that cannot be read.
+// completion while the welcome page loads, pages that navigate by themselves, downloads, links
+// that cannot be read. It has no view.
 class FakeBrowser : public BrowserControl
 {
     Q_OBJECT
@@ -14,6 +15,7 @@ class FakeBrowser : public BrowserControl
 public:
     using BrowserControl::BrowserControl;
 
+    QWidget *widget() const override { return nullptr; }
     void navigate(const QString &address) override;
     void goBack() override;
     void goForward() override;
@@ -25,7 +27,10 @@ public:
     void readLinks(const QList<int> &indexes, LinksHandler handler) override;
     void readAllLinks(LinksHandler handler) override;
 
-    void startNavigation() { emit navigationStarted(); }
+    void startNavigation(NavigationCause cause = NavigationCause::Requested)
+    {
+        emit navigationStarted(cause);
+    }
     void completeDocument() { emit documentComplete(); }
 
     QString location;
@@ -34,6 +39,6 @@ public:
     QStringList navigations;
     int stops = 0;
     int refreshes = 0;
-    // Navigations raise their start at once, as the engine does.
+    // Navigations and reloads raise their start at once, as the engine does.
     bool startOnNavigate = true;
 };

@@ -1,7 +1,7 @@
 #include "ProgramHarness.h"
 
-#include "browser/WebEngineBrowser.h"
 #include "core/ErrorReport.h"
+#include "webengine/WebEngineBrowser.h"
 
 #include <QFile>
 #include <QWebEngineProfile>
@@ -14,9 +14,11 @@ ProgramHarness::ProgramHarness(BrowserControl *browser)
         m_profile = std::make_unique<QWebEngineProfile>();
         browser = new WebEngineBrowser(nullptr, m_profile.get());
     }
-    m_mainForm = std::make_unique<TMainForm>(browser);
+    m_walk = std::make_unique<WalkController>(browser, &m_random);
+    m_mainForm = std::make_unique<TMainForm>(browser, m_walk.get());
     m_mainForm->setSettingsLocation(SettingsLocation(m_folder.path()));
-    m_configForm = new TConfigForm(m_mainForm.get(), m_mainForm->Timer, m_mainForm->WebBrowser);
+    m_configForm = new TConfigForm(m_mainForm.get(), m_walk.get());
+    m_walk->setSettings(m_configForm);
     m_mainForm->setConfigForm(m_configForm);
     writeWelcomePage("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Bienvenue</title>"
                      "</head><body><h1>Bienvenue</h1></body></html>");
@@ -26,6 +28,7 @@ ProgramHarness::~ProgramHarness()
 {
     // The window goes first, while the profile its page lives in still exists.
     m_mainForm.reset();
+    m_walk.reset();
     ErrorReport::setSink({});
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "config/ConfigUnit.h"
+#include "core/RandomGenerator.h"
 #include "main/MainUnit.h"
+#include "walk/WalkController.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +28,8 @@ public:
     void writeWelcomePage(const QByteArray &html) const;
 
     TMainForm &mainForm() { return *m_mainForm; }
+    WalkController &walk() { return *m_walk; }
+    RandomGenerator &random() { return m_random; }
     TConfigForm &configForm() { return *m_configForm; }
 
     QStringList errors;
@@ -33,6 +37,8 @@ public:
 private:
     QTemporaryDir m_folder;
     std::unique_ptr<QWebEngineProfile> m_profile;
+    RandomGenerator m_random;
+    std::unique_ptr<WalkController> m_walk;
     std::unique_ptr<TMainForm> m_mainForm;
     TConfigForm *m_configForm = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "main/LinkWalk.h"
+#include "walk/LinkWalk.h"
 
 #include <QHash>
 #include <QList>
@@ -32,8 +32,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Extension { u"http://site.fr/page.htm#top", u".htm" },
                       Extension { u"http://site.fr/page.php&x=1", u".php" },
                       Extension { u"http://site.fr/page.php?file=a.txt", u".txt" },
-                      // A folder on a dotted host: from the host's last dot, slashes included.
-                      Extension { u"http://www.site.fr/dossier/", u".fr/dossier/" },
+                      // A dot of the host name starts no extension.
+                      Extension { u"http://www.site.fr/dossier/", u"" },
+                      Extension { u"https://www.mairie-exemple.fr/contact", u"" },
+                      Extension { u"http://www.site.fr", u"" },
+                      Extension { u"http://www.site.fr:8080/actualites/", u"" },
+                      Extension { u"http://jean.dupont@www.site.fr/", u"" },
+                      Extension { u"http://127.0.0.1/accueil", u"" },
+                      Extension { u"http://[::1]/accueil", u"" },
+                      Extension { u"http://[::ffff:127.0.0.1]/accueil", u"" },
+                      Extension { u"http://www.site.fr/index.htm", u".htm" },
+                      Extension { u"http://127.0.0.1:8080/a.php?x=1", u".php" },
+                      // Dots after the host still count, as before.
+                      Extension { u"http://site.fr/dir.v2/page", u".v2/page" },
+                      Extension { u"//site.fr/dir.v2/page", u".v2/page" },
                       Extension { u"http://localhost/page", u"" },
                       Extension { u"file:///C:\\site\\page.htm", u".htm" },
                       Extension { u"file:///C:\\site.d\\page", u"" },

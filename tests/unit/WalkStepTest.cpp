@@ -1,4 +1,4 @@
-#include "main/WalkStep.h"
+#include "walk/WalkStep.h"
 
 #include "support/FakeLinkSource.h"
 

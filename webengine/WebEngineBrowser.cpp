@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -24,7 +23,7 @@ namespace {
 QString linkListScript(const QJsonValue &wanted)
 {
     static const QString function = [] {
-        QFile file(QStringLiteral(":/browser/LinkList.js"));
+        QFile file(QStringLiteral(":/webengine/LinkList.js"));
         file.open(QIODevice::ReadOnly);
         return QString::fromUtf8(file.readAll());
     }();
@@ -71,22 +70,21 @@ protected:
 
 } // namespace
 
-WebEngineBrowser::WebEngineBrowser(QWidget *parent, QWebEngineProfile *profile)
+WebEngineBrowser::WebEngineBrowser(QObject *parent, QWebEngineProfile *profile)
     : BrowserControl(parent)
-    , m_view(new QWebEngineView(this))
+    , m_view(new QWebEngineView)
     , m_loadTimeLimit(new QTimer(this))
 {
     m_page = profile ? new UnattendedPage(profile, m_view) : new UnattendedPage(m_view);
+    connect(m_view, &QObject::destroyed, this, [this] {
+        m_view = nullptr;
+        m_page = nullptr;
+    });
     m_view->setPage(m_page);
     // Local pages are the user's own (the welcome page): like any browser's local file, they may
     // show web pictures and open the site by themselves. Web pages still cannot send the walk to a
     // local file; the walk step refuses such links.
     m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    setFocusProxy(m_view);
-
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::handleLoadingChanged);
     connect(m_page, &QWebEnginePage::loadProgress, this, &WebEngineBrowser::handleLoadProgress);
     connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserControl::statusTextChanged);
@@ -104,6 +102,16 @@ WebEngineBrowser::~WebEngineBrowser()
 {
     // Handlers may belong to objects that are going away with us: answer none of them.
     m_pendingReads.clear();
+    if (m_view) {
+        disconnect(m_view, nullptr, this, nullptr);
+        disconnect(m_page, nullptr, this, nullptr);
+        delete m_view;
+    }
+}
+
+QWidget *WebEngineBrowser::widget() const
+{
+    return m_view;
 }
 
 QUrl WebEngineBrowser::urlForAddress(const QString &address)
@@ -185,7 +193,7 @@ void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
         m_stopRequested = false;
         m_loadPending = true;
         m_loadTimeLimit->start();
-        emit navigationStarted();
+        emit navigationStarted(NavigationCause::Requested);
         emit statusTextChanged(
             QStringLiteral("Ouverture de la page %1...").arg(info.url().toDisplayString()));
         return;

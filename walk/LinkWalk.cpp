@@ -60,9 +60,30 @@ bool startsWith(QStringView text, QStringView prefix)
     return !prefix.isEmpty() && text.startsWith(prefix, Qt::CaseSensitive);
 }
 
+namespace {
+
+// Whether the character at index lies in the host part of the address: between its first "//"
+// and the next "/" (or the end).
+bool inHostPart(QStringView address, qsizetype index)
+{
+    const qsizetype slashes = address.indexOf(u"//");
+    if (slashes < 0 || index < slashes + 2) {
+        return false;
+    }
+    const qsizetype hostEnd = address.indexOf(u'/', slashes + 2);
+    return hostEnd < 0 || index < hostEnd;
+}
+
+} // namespace
+
 QString linkExtension(QStringView address)
 {
-    QString extension = fileExtension(lowerAscii(address));
+    const QString lowered = lowerAscii(address);
+    QString extension = fileExtension(lowered);
+    // A host name is not a file name: "https://www.site.fr/actualites/" has no extension.
+    if (!extension.isEmpty() && inHostPart(lowered, lowered.size() - extension.size())) {
+        return {};
+    }
     for (const QChar stop : { u'#', u'?', u'&' }) {
         extension = cutAt(extension, stop);
     }

@@ -19,7 +19,8 @@ QString trimControl(QStringView text);
 // Case-sensitive; an empty needle is contained in nothing and starts nothing.
 bool contains(QStringView text, QStringView needle);
 bool startsWith(QStringView text, QStringView prefix);
-// The extension the type test compares: lower-cased, cut at "#", "?" and "&".
+// The extension the type test compares: lower-cased, cut at "#", "?" and "&"; empty when the
+// "." it starts at lies in the host name (between the first "//" and the next "/").
 QString linkExtension(QStringView address);
 // The scheme of an address ("http" for "http://..."), lower-cased; empty when it has none.
 QString schemeOf(QStringView address);

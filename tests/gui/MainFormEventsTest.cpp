@@ -13,7 +13,10 @@
 
 namespace {
 
-class WalkControllerTest : public ::testing::Test
+// The main window's show and close handlers, and what it shows of the browser's events; the
+// walk's own rules are tested on the walk controller alone.
+
+class MainFormEventsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { program.writeConfig("http://site.fr/", "1"); }
@@ -27,68 +30,19 @@ protected:
     TMainForm &form() { return program.mainForm(); }
     WalkTimer &timer() { return *program.mainForm().Timer; }
 
-    // Starts the walk on a page with one passing link and waits for its first tick: the step is
-    // then reading the page's links.
-    void tickOnAPageWithALink()
-    {
-        show();
-        browser->page.links = QStringList { "http://site.fr/b.htm" };
-        browser->completeDocument();
-        browser->completeDocument();
-        QSignalSpy ticks(&timer(), &WalkTimer::timeout);
-        ASSERT_TRUE(ticks.wait(5000));
-    }
-
     FakeBrowser *browser = new FakeBrowser;
     ProgramHarness program { browser };
 };
 
-TEST_F(WalkControllerTest, ShowingTheWindowOpensTheWelcomePageWithTheDelay)
+TEST_F(MainFormEventsTest, ShowingTheWindowOpensTheWelcomePageWithTheDelay)
 {
     show();
     EXPECT_EQ(browser->navigations,
               QStringList { QDir::toNativeSeparators(program.folder() + "/welcome.htm") });
     EXPECT_EQ(timer().interval(), 1000);
-    EXPECT_TRUE(form().welcomeLoading());
+    EXPECT_TRUE(program.walk().welcomeLoading());
     EXPECT_FALSE(timer().isEnabled());
     EXPECT_TRUE(program.errors.isEmpty());
-}
-
-TEST_F(WalkControllerTest, TheWelcomePageCompletionIsSwallowedOnce)
-{
-    show();
-    browser->completeDocument();
-    EXPECT_FALSE(timer().isEnabled());
-    EXPECT_FALSE(form().welcomeLoading());
-    // A welcome page made of frames completes again: the walk starts by itself.
-    browser->completeDocument();
-    EXPECT_TRUE(timer().isEnabled());
-}
-
-TEST_F(WalkControllerTest, ACompletionWhileTheWelcomePageLoadsLeavesTheTimerAsItIs)
-{
-    show();
-    timer().setEnabled(true);
-    browser->completeDocument();
-    EXPECT_TRUE(timer().isEnabled());
-    EXPECT_FALSE(form().welcomeLoading());
-}
-
-TEST_F(WalkControllerTest, NavigationStartsStopTheTimerAndTheFirstCompletionStartsIt)
-{
-    show();
-    browser->completeDocument();
-    browser->startNavigation();
-    browser->startNavigation();
-    EXPECT_FALSE(timer().isEnabled());
-    browser->completeDocument();
-    ASSERT_TRUE(timer().isCounting());
-    QTest::qWait(400);
-    const int remaining = timer().remainingTime();
-    // Later completions of the same page (its frames) leave the countdown alone.
-    browser->completeDocument();
-    EXPECT_LE(timer().remainingTime(), remaining);
-    EXPECT_LT(timer().remainingTime(), 700);
 }
 
 struct BadDelay
@@ -97,25 +51,24 @@ struct BadDelay
     const char *message;
 };
 
-class WalkControllerBadDelay : public WalkControllerTest,
-                               public ::testing::WithParamInterface<BadDelay>
+class MainFormBadDelay : public MainFormEventsTest, public ::testing::WithParamInterface<BadDelay>
 {
 };
 
-TEST_P(WalkControllerBadDelay, EndsTheShowHandlerBeforeTheWelcomePage)
+TEST_P(MainFormBadDelay, EndsTheShowHandlerBeforeTheWelcomePage)
 {
     program.writeConfig("http://site.fr/", GetParam().text);
     show();
     EXPECT_EQ(program.errors, QStringList { QString::fromUtf8(GetParam().message) });
     EXPECT_TRUE(browser->navigations.isEmpty());
     EXPECT_EQ(timer().interval(), 1000);
-    EXPECT_FALSE(form().welcomeLoading());
+    EXPECT_FALSE(program.walk().welcomeLoading());
     EXPECT_FALSE(timer().isEnabled());
     EXPECT_EQ(program.configForm().TimerEdit->text(), QString::fromUtf8(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Delays, WalkControllerBadDelay,
+    Delays, MainFormBadDelay,
     ::testing::Values(BadDelay { "abc", "'abc' n'est pas une valeur entière correcte." },
                       BadDelay { "", "'' n'est pas une valeur entière correcte." },
                       BadDelay { "1.5", "'1.5' n'est pas une valeur entière correcte." },
@@ -123,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "'-1' n'est pas une durée valide (de 0 à 2147483 "
                                  "secondes)" }));
 
-TEST_F(WalkControllerTest, ADelayOfZeroNeverTicks)
+TEST_F(MainFormEventsTest, ADelayOfZeroNeverTicks)
 {
     program.writeConfig("http://site.fr/", "0");
     show();
@@ -135,7 +88,7 @@ TEST_F(WalkControllerTest, ADelayOfZeroNeverTicks)
     EXPECT_TRUE(program.errors.isEmpty());
 }
 
-TEST_F(WalkControllerTest, StatusTextAndProgressAreMirrored)
+TEST_F(MainFormEventsTest, StatusTextAndProgressAreMirrored)
 {
     show();
     emit browser->statusTextChanged("http://site.fr/a.htm");
@@ -153,57 +106,7 @@ TEST_F(WalkControllerTest, StatusTextAndProgressAreMirrored)
     EXPECT_EQ(form().ProgressBar->value(), 0);
 }
 
-TEST_F(WalkControllerTest, ATickFollowsAPassingLink)
-{
-    show();
-    browser->location = "http://site.fr/ici.htm";
-    browser->page.links = QStringList { "http://ailleurs.fr/a.htm", "http://site.fr/b.htm" };
-    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
-    browser->completeDocument();
-    browser->completeDocument();
-    ASSERT_TRUE(steps.wait(5000));
-    EXPECT_TRUE(browser->navigations.last() == "http://site.fr/b.htm"
-                || browser->navigations.last() == "http://site.fr/");
-    EXPECT_FALSE(timer().isEnabled());
-}
-
-TEST_F(WalkControllerTest, UnreadableLinksLeadToTheBaseUrlAsTyped)
-{
-    show();
-    program.configForm().setBaseUrlText(" site.fr\\x ");
-    browser->page.unreadable = true;
-    browser->completeDocument();
-    browser->completeDocument();
-    QSignalSpy steps(&form(), &TMainForm::walkStepNavigated);
-    ASSERT_TRUE(steps.wait(5000));
-    EXPECT_EQ(browser->navigations.last(), " site.fr\\x ");
-}
-
-TEST_F(WalkControllerTest, AStepOvertakenByANavigationIsDropped)
-{
-    ASSERT_NO_FATAL_FAILURE(tickOnAPageWithALink());
-    // The links are still being read when the user follows a link.
-    ASSERT_TRUE(form().isWalkStepPending());
-    browser->startNavigation();
-    const auto navigations = browser->navigations.size();
-    QTest::qWait(200);
-    EXPECT_EQ(browser->navigations.size(), navigations);
-    EXPECT_FALSE(form().isWalkStepPending());
-}
-
-TEST_F(WalkControllerTest, AStepGivesWayToACommandThatNavigates)
-{
-    ASSERT_NO_FATAL_FAILURE(tickOnAPageWithALink());
-    ASSERT_TRUE(form().isWalkStepPending());
-    // The engine reports the start of the command's navigation only later.
-    browser->startOnNavigate = false;
-    form().BlackUrl->trigger();
-    QTest::qWait(200);
-    EXPECT_EQ(browser->navigations.constLast(), "http://site.fr/");
-    EXPECT_FALSE(form().isWalkStepPending());
-}
-
-TEST_F(WalkControllerTest, ALongStatusTextDoesNotWidenTheWindow)
+TEST_F(MainFormEventsTest, ALongStatusTextDoesNotWidenTheWindow)
 {
     show();
     const int width = form().width();
@@ -212,16 +115,7 @@ TEST_F(WalkControllerTest, ALongStatusTextDoesNotWidenTheWindow)
     EXPECT_EQ(form().width(), width);
 }
 
-TEST_F(WalkControllerTest, AStepOfAStoppedWalkIsDropped)
-{
-    ASSERT_NO_FATAL_FAILURE(tickOnAPageWithALink());
-    timer().setEnabled(false);
-    const auto navigations = browser->navigations.size();
-    QTest::qWait(200);
-    EXPECT_EQ(browser->navigations.size(), navigations);
-}
-
-TEST_F(WalkControllerTest, ClosingStopsTheWalkAndTheBrowserThenSaves)
+TEST_F(MainFormEventsTest, ClosingStopsTheWalkAndTheBrowserThenSaves)
 {
     show();
     browser->completeDocument();
@@ -234,7 +128,7 @@ TEST_F(WalkControllerTest, ClosingStopsTheWalkAndTheBrowserThenSaves)
     EXPECT_TRUE(QFile::exists(program.folder() + "/Flanoir.blk"));
 }
 
-TEST_F(WalkControllerTest, AFailedSaveKeepsTheWindowOpenWithTheWalkStopped)
+TEST_F(MainFormEventsTest, AFailedSaveKeepsTheWindowOpenWithTheWalkStopped)
 {
     show();
     QDir(program.folder()).mkdir("Flanoir.typ");
@@ -253,7 +147,7 @@ TEST_F(WalkControllerTest, AFailedSaveKeepsTheWindowOpenWithTheWalkStopped)
 }
 
 // An installed copy: the program's folder is read-only and the settings go to the user's folder.
-TEST_F(WalkControllerTest, AFailedSaveInTheUsersFolderNamesItsFileAndKeepsTheWindowOpen)
+TEST_F(MainFormEventsTest, AFailedSaveInTheUsersFolderNamesItsFileAndKeepsTheWindowOpen)
 {
     const QString userFolder = program.folder() + "/utilisateur";
     form().setSettingsLocation(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserControl.h"
+#include "browser/BrowserControl.h"
 
 #include <QHash>
 #include <QPointer>
@@ -25,9 +25,12 @@ class WebEngineBrowser : public BrowserControl
     Q_OBJECT
 
 public:
-    // With no profile, the default one is used.
-    explicit WebEngineBrowser(QWidget *parent = nullptr, QWebEngineProfile *profile = nullptr);
+    // With no profile, the default one is used. The browser owns its view, wherever a window
+    // hosts it.
+    explicit WebEngineBrowser(QObject *parent = nullptr, QWebEngineProfile *profile = nullptr);
     ~WebEngineBrowser() override;
+
+    QWidget *widget() const override;
 
     void navigate(const QString &address) override;
     void goBack() override;
@@ -66,6 +69,7 @@ private:
     void runLinkScript(const QJsonValue &wanted, std::function<void(const QVariant &)> handler);
     void failPendingReads();
 
+    // Owned, unless a window that hosts it goes first.
     QWebEngineView *m_view = nullptr;
     QWebEnginePage *m_page = nullptr;
     // A main-frame load has been reported started and not yet completed.

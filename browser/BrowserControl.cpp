@@ -1,0 +1,5 @@
+#include "BrowserControl.h"
+
+BrowserControl::BrowserControl(QObject *parent)
+    : QObject(parent)
+{ }

@@ -1,0 +1,419 @@
+#include "walk/WalkController.h"
+
+#include "core/OperationError.h"
+#include "core/RandomGenerator.h"
+#include "core/WalkTimer.h"
+#include "support/FakeBrowser.h"
+#include "support/FakeSettingsFields.h"
+#include "walk/LinkWalk.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString welcomePage = QStringLiteral("/opt/flanoir/welcome.htm");
+
+class WalkControllerTest : public ::testing::Test
+{
+protected:
+    WalkControllerTest()
+    {
+        settings.setBaseUrlText(QStringLiteral("http://site.fr/"));
+        settings.setDelayText(QStringLiteral("1"));
+        settings.setTypesText(QStringLiteral(".htm\r\n.html\r\n"));
+        settings.setExcludedText(QString());
+        walk.setSettings(&settings);
+        // As the main window forwards them.
+        QObject::connect(&browser, &BrowserControl::navigationStarted, &walk,
+                         &WalkController::handleNavigationStarted);
+        QObject::connect(&browser, &BrowserControl::documentComplete, &walk,
+                         &WalkController::handleDocumentComplete);
+        QObject::connect(&browser, &BrowserControl::downloadRefused, &walk,
+                         &WalkController::handleDownloadRefused);
+        browser.location = QStringLiteral("http://site.fr/ici.htm");
+        walk.setClock([this] { return now; });
+    }
+
+    WalkTimer &timer() { return *walk.timer(); }
+
+    // The walk as it stands once the user has opened a page from the welcome page: the timer on,
+    // counting down.
+    void enterTheWalk()
+    {
+        walk.openWelcomePage(welcomePage);
+        browser.completeDocument();
+        browser.startNavigation();
+        browser.completeDocument();
+        ASSERT_TRUE(timer().isCounting());
+    }
+
+    // Takes one step and lets it read its links; the navigation it asked for, if any.
+    std::optional<QString> step()
+    {
+        QSignalSpy navigated(&walk, &WalkController::stepNavigated);
+        walk.takeStep();
+        if (!QTest::qWaitFor([&] { return !walk.isStepPending(); }, 5000)) {
+            ADD_FAILURE() << "the step never ended";
+        }
+        if (navigated.isEmpty()) {
+            return std::nullopt;
+        }
+        return navigated.first().first().toString();
+    }
+
+    // Starts a step whose link reads are held back.
+    void startAHeldStep()
+    {
+        browser.page.links = QStringList { QStringLiteral("http://site.fr/b.htm") };
+        browser.page.holdAnswers = true;
+        walk.takeStep();
+        ASSERT_TRUE(walk.isStepPending());
+    }
+
+    qint64 now = 0;
+    FakeBrowser browser;
+    FakeSettingsFields settings;
+    RandomGenerator random { 7 };
+    WalkController walk { &browser, &random };
+};
+
+TEST_F(WalkControllerTest, TheWelcomePageTakesTheDelayAndItsFirstCompletionIsSwallowed)
+{
+    settings.setDelayText(QStringLiteral(" +7"));
+    walk.openWelcomePage(welcomePage);
+    EXPECT_EQ(browser.navigations, QStringList { welcomePage });
+    EXPECT_EQ(timer().interval(), 7000);
+    EXPECT_TRUE(walk.welcomeLoading());
+
+    browser.completeDocument();
+    EXPECT_FALSE(timer().isEnabled());
+    EXPECT_FALSE(walk.welcomeLoading());
+    // A welcome page made of frames completes again: the walk starts by itself.
+    browser.completeDocument();
+    EXPECT_TRUE(timer().isEnabled());
+}
+
+TEST_F(WalkControllerTest, ACompletionWhileTheWelcomePageLoadsLeavesTheTimerAsItIs)
+{
+    walk.openWelcomePage(welcomePage);
+    timer().setEnabled(true);
+    ASSERT_TRUE(timer().isEnabled());
+    browser.completeDocument();
+    EXPECT_TRUE(timer().isEnabled());
+    EXPECT_FALSE(walk.welcomeLoading());
+}
+
+TEST_F(WalkControllerTest, ADelayThatIsNoWholeNumberEndsTheOpeningBeforeTheWelcomePage)
+{
+    settings.setDelayText(QStringLiteral("1.5"));
+    try {
+        walk.openWelcomePage(welcomePage);
+        ADD_FAILURE() << "no error";
+    } catch (const OperationError &error) {
+        EXPECT_EQ(error.message(), "'1.5' n'est pas une valeur entière correcte");
+    }
+    EXPECT_TRUE(browser.navigations.isEmpty());
+    EXPECT_EQ(timer().interval(), 1000);
+    EXPECT_FALSE(walk.welcomeLoading());
+    EXPECT_FALSE(timer().isEnabled());
+}
+
+TEST_F(WalkControllerTest, NavigationStartsStopTheTimerAndTheFirstCompletionStartsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    browser.startNavigation();
+    browser.startNavigation();
+    EXPECT_FALSE(timer().isEnabled());
+    browser.completeDocument();
+    ASSERT_TRUE(timer().isCounting());
+    QTest::qWait(50);
+    const int remaining = timer().remainingTime();
+    // Later completions of the same page (its frames) leave the countdown alone.
+    browser.completeDocument();
+    EXPECT_LE(timer().remainingTime(), remaining);
+}
+
+TEST_F(WalkControllerTest, AStepFollowsWhatThePlainDrawLoopChoosesWithTheSameSeed)
+{
+    const QStringList links { "http://ailleurs.fr/a.htm", "http://site.fr/b.htm",
+                              "http://site.fr/c.txt", "http://site.fr/d.html" };
+    browser.page.links = links;
+    for (const std::uint32_t seed : { 1u, 2u, 3u, 4u, 5u }) {
+        random.seed(seed);
+        RandomGenerator plain(seed);
+        const QString expected = LinkWalk::chooseTarget(
+            { "http://site.fr/", { ".htm", ".html" }, {} }, browser.location, links,
+            [&plain](int count) { return plain.draw(count); });
+        ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+        EXPECT_EQ(step(), expected) << seed;
+    }
+}
+
+TEST_F(WalkControllerTest, UnreadableLinksLeadToTheBaseUrlAsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    settings.setBaseUrlText(QStringLiteral(" site.fr\\x "));
+    browser.page.unreadable = true;
+    EXPECT_EQ(step(), " site.fr\\x ");
+    EXPECT_EQ(browser.navigations.constLast(), " site.fr\\x ");
+}
+
+TEST_F(WalkControllerTest, AStepOvertakenByANavigationIsDropped)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    ASSERT_NO_FATAL_FAILURE(startAHeldStep());
+    // The links are still being read when the user follows a link.
+    browser.startNavigation();
+    EXPECT_FALSE(walk.isStepPending());
+    const auto navigations = browser.navigations;
+    browser.page.holdAnswers = false;
+    browser.page.releaseAnswers();
+    QTest::qWait(10);
+    EXPECT_EQ(browser.navigations, navigations);
+}
+
+TEST_F(WalkControllerTest, AStepOfAStoppedWalkAsksForNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    ASSERT_NO_FATAL_FAILURE(startAHeldStep());
+    timer().setEnabled(false);
+    const auto navigations = browser.navigations;
+    browser.page.holdAnswers = false;
+    browser.page.releaseAnswers();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !walk.isStepPending(); }, 1000));
+    EXPECT_EQ(browser.navigations, navigations);
+}
+
+struct Command
+{
+    const char *name;
+    void (WalkController::*run)();
+    // What the browser was asked for by the command itself.
+    QStringList navigations;
+    bool walkOn;
+};
+
+class WalkCommandTest : public WalkControllerTest, public ::testing::WithParamInterface<Command>
+{
+};
+
+TEST_P(WalkCommandTest, APendingStepGivesWayToTheCommand)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    ASSERT_NO_FATAL_FAILURE(startAHeldStep());
+    // The engine reports the start of the command's navigation only later.
+    browser.startOnNavigate = false;
+    browser.navigations.clear();
+    (walk.*GetParam().run)();
+    EXPECT_FALSE(walk.isStepPending());
+    browser.page.holdAnswers = false;
+    browser.page.releaseAnswers();
+    QTest::qWait(10);
+    EXPECT_EQ(browser.navigations, GetParam().navigations);
+    EXPECT_EQ(timer().isEnabled(), GetParam().walkOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, WalkCommandTest,
+    ::testing::Values(
+        Command { "stop", &WalkController::stop, {}, false },
+        Command { "refresh", &WalkController::refresh, {}, true },
+        Command { "openBaseUrl", &WalkController::openBaseUrl, { "http://site.fr/" }, true },
+        Command { "pause", &WalkController::pause, {}, false },
+        Command { "restartFromBaseUrl",
+                  &WalkController::restartFromBaseUrl,
+                  { "http://site.fr/" },
+                  true },
+        Command { "applySettings", &WalkController::applySettings, { "http://site.fr/" }, true },
+        Command { "dropStep", &WalkController::dropStep, {}, true }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WalkControllerTest, StopHaltsTheWalkAndTheBrowserAndRefreshResumesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    walk.stop();
+    EXPECT_FALSE(timer().isEnabled());
+    EXPECT_EQ(browser.stops, 1);
+    browser.startOnNavigate = false;
+    walk.refresh();
+    EXPECT_TRUE(timer().isEnabled());
+    EXPECT_EQ(browser.refreshes, 1);
+}
+
+TEST_F(WalkControllerTest, TheDialogPausesTheWalkAndClosingRestartsItFromTheBaseUrl)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    walk.pause();
+    EXPECT_FALSE(timer().isEnabled());
+    // A page that completes behind the open dialog switches the walk on again.
+    browser.startNavigation();
+    browser.completeDocument();
+    EXPECT_TRUE(timer().isEnabled());
+    walk.pause();
+
+    settings.setDelayText(QStringLiteral("$A"));
+    walk.applySettings();
+    EXPECT_EQ(browser.navigations.constLast(), "http://site.fr/");
+    EXPECT_EQ(timer().interval(), 10000);
+    walk.resume();
+    EXPECT_TRUE(timer().isEnabled());
+}
+
+TEST_F(WalkControllerTest, ClosingTheDialogWithABadDelayNavigatesButKeepsTheInterval)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    walk.pause();
+    settings.setDelayText(QStringLiteral("abc"));
+    browser.navigations.clear();
+    EXPECT_THROW(walk.applySettings(), OperationError);
+    EXPECT_EQ(browser.navigations, QStringList { "http://site.fr/" });
+    EXPECT_EQ(timer().interval(), 1000);
+}
+
+TEST_F(WalkControllerTest, HaltingStopsTheWalkThenTheBrowser)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    bool timerOffAtStop = false;
+    QObject::connect(&timer(), &WalkTimer::enabledChanged,
+                     [&](bool on) { timerOffAtStop = !on && browser.stops == 0; });
+    walk.halt();
+    EXPECT_TRUE(timerOffAtStop);
+    EXPECT_EQ(browser.stops, 1);
+}
+
+// The page reloads itself, or two pages send the browser to each other, sooner than the delay.
+TEST_F(WalkControllerTest, NavigationsThePageMakesNeitherRestartNorHoldTheCountdown)
+{
+    settings.setDelayText(QStringLiteral("3"));
+    walk.openWelcomePage(welcomePage);
+    browser.completeDocument();
+    browser.startNavigation();
+    browser.completeDocument();
+    ASSERT_TRUE(timer().isCounting());
+    int remaining = timer().remainingTime();
+    for (int reload = 0; reload < 5; ++reload) {
+        now += 1000;
+        QTest::qWait(5);
+        browser.startNavigation(NavigationCause::PageMade);
+        EXPECT_TRUE(timer().isCounting()) << reload;
+        browser.completeDocument();
+        ASSERT_TRUE(timer().isCounting()) << reload;
+        EXPECT_LT(timer().remainingTime(), remaining) << reload;
+        remaining = timer().remainingTime();
+    }
+}
+
+TEST_F(WalkControllerTest, AStepUnderWayGoesOnThroughAPageMadeLoad)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    ASSERT_NO_FATAL_FAILURE(startAHeldStep());
+    now += 1500;
+    browser.startNavigation(NavigationCause::PageMade);
+    EXPECT_TRUE(walk.isStepPending());
+    browser.page.holdAnswers = false;
+    browser.page.releaseAnswers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !walk.isStepPending(); }, 1000));
+    EXPECT_EQ(browser.navigations.constLast(), "http://site.fr/b.htm");
+}
+
+// A base URL that forwards to /fr/ by script or a meta refresh of 0 s is walked from /fr/.
+TEST_F(WalkControllerTest, APageThatForwardsAtOnceStartsTheCountdownAtItsTarget)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    browser.startNavigation();
+    browser.completeDocument();
+    for (int forward = 0; forward < WalkController::maxForwards; ++forward) {
+        now += WalkController::forwardWindowMs - 1;
+        browser.startNavigation(NavigationCause::PageMade);
+        EXPECT_FALSE(timer().isEnabled()) << forward;
+        browser.completeDocument();
+        EXPECT_TRUE(timer().isCounting()) << forward;
+    }
+    // A chain of forwards that goes on is a page that navigates by itself.
+    now += 10;
+    browser.startNavigation(NavigationCause::PageMade);
+    EXPECT_TRUE(timer().isCounting());
+    // A navigation asked for starts a new chain.
+    browser.startNavigation();
+    browser.completeDocument();
+    browser.startNavigation(NavigationCause::PageMade);
+    EXPECT_FALSE(timer().isEnabled());
+}
+
+// The kiosk's welcome page opens the site by itself after a few seconds.
+TEST_F(WalkControllerTest, AWelcomePageThatOpensTheSiteByItselfStartsTheWalk)
+{
+    walk.openWelcomePage(welcomePage);
+    browser.completeDocument();
+    now += 3000;
+    browser.startNavigation(NavigationCause::PageMade);
+    EXPECT_FALSE(timer().isEnabled());
+    browser.completeDocument();
+    EXPECT_TRUE(timer().isCounting());
+}
+
+TEST_F(WalkControllerTest, AStepThatEndsInADownloadSendsTheNextStepToTheBaseUrl)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    browser.page.links = QStringList { QStringLiteral("http://site.fr/fichier.htm") };
+    ASSERT_EQ(step(), "http://site.fr/fichier.htm");
+    emit browser.downloadRefused();
+    browser.completeDocument();
+    const int reads = browser.page.reads;
+    EXPECT_EQ(step(), "http://site.fr/");
+    EXPECT_EQ(browser.page.reads, reads);
+    // The base URL is a page again: the walk goes on from its links.
+    browser.completeDocument();
+    EXPECT_EQ(step(), "http://site.fr/fichier.htm");
+}
+
+TEST_F(WalkControllerTest, TheWalkRunsThroughPageLoadsUntilACommandStopsIt)
+{
+    QSignalSpy changes(&walk, &WalkController::walkingChanged);
+    walk.openWelcomePage(welcomePage);
+    browser.completeDocument();
+    EXPECT_FALSE(walk.isWalking());
+    struct Event
+    {
+        const char *what;
+        std::function<void()> run;
+        bool walking;
+    };
+    const Event events[] = {
+        { "a page opened by hand",
+          [&] {
+              browser.startNavigation();
+              browser.completeDocument();
+          },
+          true },
+        { "a slow page starts", [&] { browser.startNavigation(); }, true },
+        { "it completes", [&] { browser.completeDocument(); }, true },
+        { "stop", [&] { walk.stop(); }, false },
+        { "refresh", [&] { walk.refresh(); }, true },
+        { "the dialog opens", [&] { walk.pause(); }, false },
+        { "it closes",
+          [&] {
+              walk.applySettings();
+              walk.resume();
+          },
+          true },
+        { "a delay of 0",
+          [&] {
+              walk.pause();
+              settings.setDelayText(QStringLiteral("0"));
+              walk.applySettings();
+              walk.resume();
+          },
+          false },
+        { "the window closes", [&] { walk.halt(); }, false },
+    };
+    for (const Event &event : events) {
+        event.run();
+        EXPECT_EQ(walk.isWalking(), event.walking) << event.what;
+    }
+    EXPECT_EQ(changes.size(), 6);
+}
+
+} // namespace

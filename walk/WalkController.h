@@ -1,0 +1,125 @@
+#pragma once
+
+#include "browser/BrowserControl.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class RandomGenerator;
+class SettingsFields;
+class WalkStep;
+class WalkTimer;
+
+// The walk: gates the walk timer on the browser's navigation events, takes a step each time the
+// timer fires, and carries out what the window's commands and the configuration dialog ask of it.
+//
+// - Every navigation start switches the timer off; every document completion switches it on,
+//   except the first completion after the welcome page was asked for, which is swallowed. So the
+//   delay counts from the first completion after the last navigation start that was asked for.
+// - A navigation that the page makes by itself (a reload on a timer, a script, a client-side
+//   redirect) neither restarts nor holds off that countdown, so a page that reloads itself sooner
+//   than the delay cannot hold the walk; when the countdown ends during such a load, the step is
+//   taken at once. Only a page that forwards at once (within forwardWindowMs of a completion, at
+//   most maxForwards times in a row) counts as a redirect on the way to the page asked for: the
+//   countdown then starts at the completion of the page it forwards to.
+// - A navigation that ends in a refused download fails its step: the next step goes to the base
+//   URL instead of drawing the same link again.
+// - A step reads the page's links asynchronously; any newer request to the browser (a navigation
+//   that started, a command that asked for one, a stop) drops it, and a step that finds the walk
+//   stopped when its links are read asks for nothing.
+// - Every request to the browser goes through here, and raises what the browser raises.
+//
+// The settings are read from their fields at each use; the draws come from the generator given.
+class WalkController : public QObject
+{
+    Q_OBJECT
+
+public:
+    WalkController(BrowserControl *browser, RandomGenerator *random, QObject *parent = nullptr);
+    ~WalkController() override;
+
+    void setSettings(const SettingsFields *settings) { m_settings = settings; }
+    // Milliseconds from any fixed start; a steady clock by default.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    static constexpr int forwardWindowMs = 1000;
+    static constexpr int maxForwards = 3;
+
+    WalkTimer *timer() const { return m_timer; }
+    bool welcomeLoading() const { return m_welcomeLoading; }
+    bool isStepPending() const { return !m_step.isNull(); }
+    // The walk runs: from the moment it is switched on with a delay other than 0 until a command,
+    // the configuration dialog or the closing window stops it, page loads included.
+    bool isWalking() const { return m_walking; }
+
+    // The main window is created: nothing is loading, and the draws are seeded from the clock.
+    void reset();
+    // The main window is shown: the delay becomes the timer's interval and the welcome page is
+    // asked for, its completion to be swallowed. A delay that is not a whole number raises, and
+    // nothing after it is done.
+    void openWelcomePage(const QString &welcomePagePath);
+    // The main window is about to close: the walk stops, and so does the browser.
+    void halt();
+
+    // The browser's events.
+    void handleNavigationStarted(NavigationCause cause);
+    void handleDocumentComplete();
+    // The last navigation brought a file to download and no document: the next step goes to the
+    // base URL rather than draw the same link again.
+    void handleDownloadRefused();
+
+    // The timer has fired: one step of the walk.
+    void takeStep();
+
+    // A step still reading links gives up: a command is about to ask the browser for a page.
+    void dropStep();
+
+    // Commands.
+    void goBack();
+    void goForward();
+    // Reloads the page on screen and switches the walk on.
+    void refresh();
+    // Switches the walk off and stops the browser.
+    void stop();
+    // Sends the browser to the base URL, the walk left as it is.
+    void openBaseUrl();
+    // Switches the walk off until resume() or restartFromBaseUrl().
+    void pause();
+    void resume();
+    // Sends the browser to the base URL and switches the walk on.
+    void restartFromBaseUrl();
+    // The configuration dialog closes with its settings: the browser goes to the base URL and the
+    // delay becomes the timer's interval. A delay that is not a whole number raises, after the
+    // navigation.
+    void applySettings();
+
+signals:
+    // A step has asked the browser for its next page.
+    void stepNavigated(const QString &target);
+    void walkingChanged(bool walking);
+
+private:
+    const SettingsFields &settings() const;
+    bool forwardsOnTheWay() const;
+    void switchOn();
+    void switchOff();
+    void navigateToStepTarget(const QString &target);
+
+    BrowserControl *m_browser;
+    RandomGenerator *m_random;
+    const SettingsFields *m_settings = nullptr;
+    WalkTimer *m_timer;
+    bool m_welcomeLoading = false;
+    bool m_lastStepFailed = false;
+    bool m_walking = false;
+    QElapsedTimer m_steadyClock;
+    Clock m_clock;
+    // When the last document completed, by m_clock; negative before the first.
+    qint64 m_completedAtMs = -1;
+    // Page-made navigations taken as forwards since the last navigation asked for.
+    int m_forwards = 0;
+    QPointer<WalkStep> m_step;
+};
