@@ -3,6 +3,7 @@
 #include "core/OperationError.h"
 #include "core/RandomGenerator.h"
 #include "core/WalkTimer.h"
+#include "support/ErrorMessage.h"
 #include "support/FakeBrowser.h"
 #include "support/FakeSettingsFields.h"
 #include "walk/LinkWalk.h"
@@ -108,12 +109,8 @@ TEST_F(WalkControllerTest, ACompletionWhileTheWelcomePageLoadsLeavesTheTimerAsIt
 TEST_F(WalkControllerTest, ADelayThatIsNoWholeNumberEndsTheOpeningBeforeTheWelcomePage)
 {
     settings.setDelayText(QStringLiteral("1.5"));
-    try {
-        walk.openWelcomePage(welcomePage);
-        ADD_FAILURE() << "no error";
-    } catch (const OperationError &error) {
-        EXPECT_EQ(error.message(), "'1.5' n'est pas une valeur entière correcte");
-    }
+    EXPECT_EQ(errorMessageOf([&] { walk.openWelcomePage(welcomePage); }),
+              "'1.5' n'est pas une valeur entière correcte");
     EXPECT_TRUE(browser.navigations.isEmpty());
     EXPECT_EQ(timer().interval(), 1000);
     EXPECT_FALSE(walk.welcomeLoading());
