@@ -2,6 +2,10 @@
 
 #include "FakeScreenSaver.h"
 #include "PrivateBus.h"
+#include "core/RandomGenerator.h"
+#include "support/FakeBrowser.h"
+#include "support/FakeSettingsFields.h"
+#include "walk/WalkController.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
@@ -183,6 +187,43 @@ TEST_F(ScreenSaverInhibitorTest, AReleaseDelayBridgesShortPausesButNotARealStop)
     inhibitor.releaseNow();
     settle();
     EXPECT_EQ(screenSaver.unInhibitCalls(), ReleaseList({ { mainPath, 1 }, { mainPath, 2 } }));
+}
+
+// The screen follows the walk as the program wires them: a page that takes longer than the release
+// delay to load keeps it awake; the stop command lets it go.
+TEST_F(ScreenSaverInhibitorTest, ASlowPageKeepsTheScreenAwakeUntilTheWalkIsStopped)
+{
+    FakeScreenSaver &screenSaver = startService();
+    ScreenSaverInhibitor inhibitor(inhibitorBus);
+    inhibitor.setReleaseDelay(100);
+    FakeBrowser browser;
+    FakeSettingsFields settings;
+    settings.setDelayText(QStringLiteral("1"));
+    RandomGenerator random;
+    WalkController walk(&browser, &random);
+    walk.setSettings(&settings);
+    QObject::connect(&browser, &BrowserControl::navigationStarted, &walk,
+                     &WalkController::handleNavigationStarted);
+    QObject::connect(&browser, &BrowserControl::documentComplete, &walk,
+                     &WalkController::handleDocumentComplete);
+    QObject::connect(&walk, &WalkController::walkingChanged, &inhibitor,
+                     &ScreenSaverInhibitor::setInhibited);
+
+    walk.openWelcomePage(QStringLiteral("/welcome.htm"));
+    browser.completeDocument();
+    walk.refresh();
+    settle();
+    ASSERT_EQ(screenSaver.inhibitCalls().size(), 1);
+    // The next page is slow to come.
+    browser.startNavigation();
+    QTest::qWait(400);
+    settle();
+    EXPECT_TRUE(screenSaver.unInhibitCalls().isEmpty());
+    browser.completeDocument();
+
+    walk.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screenSaver.unInhibitCalls().isEmpty(); }, 5000));
+    EXPECT_EQ(screenSaver.inhibitCalls().size(), 1);
 }
 
 TEST_F(ScreenSaverInhibitorTest, SwitchesWhileTheAnswerIsLateAreSettledByTheLastOne)
