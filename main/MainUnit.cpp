@@ -57,8 +57,7 @@ TMainForm::TMainForm(BrowserControl *browser, QWidget *parent)
     , ColorImageList(new PictureList(QStringLiteral(":/icons/color-"), 9, devicePixelRatioF()))
     , m_flatHint(new FlatHint(this))
     , m_statusPanel(new QLabel(StatusBar))
-    , m_settingsLocation(QCoreApplication::applicationDirPath(),
-                         SettingsLocation::userConfigDirectory())
+    , m_settingsLocation(SettingsLocation::forCurrentUser(QCoreApplication::applicationDirPath()))
 {
     setWindowTitle(QStringLiteral("Ternisk Flanoir"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/flanoir.svg")));
