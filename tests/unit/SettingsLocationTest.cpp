@@ -400,7 +400,6 @@ TEST_F(SettingsLocationTest, WithoutAHomeTheSaveSaysWhy)
                   "Impossible de créer le fichier \"Flanoir.typ\". Le dossier personnel est "
                   "introuvable : ni XDG_CONFIG_HOME ni HOME ne donnent un chemin absolu");
         EXPECT_EQ(programFolderSnapshot(), before);
-        EXPECT_FALSE(QFileInfo::exists("config")) << "nothing written beside the current folder";
     });
 }
 

@@ -30,6 +30,13 @@ QStringList treeOf(const QString &folder)
 
 bool handOver(const QString &folder)
 {
+    for (QDir up = QFileInfo(folder).absoluteDir(); !up.isRoot(); up.cdUp()) {
+        if (!(QFile::permissions(up.path()) & QFile::ExeOther)) {
+            ADD_FAILURE() << "other users may not enter " << up.path().toStdString()
+                          << ", on the way to the test's folder: set TMPDIR to a folder they may";
+            return false;
+        }
+    }
     for (const QString &path : treeOf(folder)) {
         if (lchown(QFile::encodeName(path).constData(), nobody, nobody) != 0) {
             ADD_FAILURE() << "cannot give " << path.toStdString() << " to user " << nobody << ": "
