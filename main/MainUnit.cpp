@@ -55,8 +55,7 @@ TMainForm::TMainForm(BrowserControl *browser, WalkController *walk, QWidget *par
     , m_flatHint(new FlatHint(this))
     , m_statusPanel(new QLabel(StatusBar))
     , m_walk(walk)
-    , m_settingsLocation(QCoreApplication::applicationDirPath(),
-                         SettingsLocation::userConfigDirectory())
+    , m_settingsLocation(SettingsLocation::forCurrentUser(QCoreApplication::applicationDirPath()))
 {
     setWindowTitle(QStringLiteral("Ternisk Flanoir"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/flanoir.svg")));

@@ -147,7 +147,7 @@ QString unquoted(QStringView value)
         && value.back() == value.front()) {
         value = value.sliced(1, value.size() - 2);
     }
-    return value.first(std::min(value.size(), IniFile::maxValueLength)).toString();
+    return value.toString();
 }
 
 } // namespace

@@ -9,12 +9,11 @@
 class IniFile
 {
 public:
-    // The longest value read, as Windows' 2048-character buffer holds it.
-    static constexpr qsizetype maxValueLength = 2047;
-
     // The value of key in section, or defaultValue when the file, the section or the key is
     // missing or the file cannot be read. Names match regardless of ASCII letter case; blanks
-    // around names and values and one pair of matching quotes around a value are dropped.
+    // around names and values and one pair of matching quotes around a value are dropped. A value
+    // is read whole, however long: Windows would cut it at its caller's buffer, and the next save
+    // would write it back cut.
     static QString readString(const QString &path, const QString &section, const QString &key,
                               const QString &defaultValue);
     // Sets key in section to value, creating the file, the section or the key as needed.

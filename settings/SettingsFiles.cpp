@@ -8,68 +8,25 @@
 #include "core/ListEntries.h"
 #include "core/OperationError.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
 #include <functional>
 
 namespace {
-
-// The encoding each list file was read in, by absolute path, so that saving a file written
-// on Windows in Windows-1252 gives it back in Windows-1252 rather than turning it into UTF-8.
-class ListEncodings
-{
-public:
-    static TextFile::Encoding of(const QString &path)
-    {
-        const QMutexLocker locker(&mutex());
-        return map().value(key(path), TextFile::Encoding::System);
-    }
-
-    static void remember(const QString &path, TextFile::Encoding encoding)
-    {
-        const QMutexLocker locker(&mutex());
-        map().insert(key(path), encoding);
-    }
-
-    static void forget(const QString &path)
-    {
-        const QMutexLocker locker(&mutex());
-        map().remove(key(path));
-    }
-
-private:
-    static QString key(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
-
-    static QHash<QString, TextFile::Encoding> &map()
-    {
-        static QHash<QString, TextFile::Encoding> encodings;
-        return encodings;
-    }
-
-    static QMutex &mutex()
-    {
-        static QMutex lock;
-        return lock;
-    }
-};
 
 [[noreturn]] void raiseOverCapacity()
 {
     throw OperationError(MemoCapacity::overCapacityMessage);
 }
 
-// The encoding is remembered under the path the file will be written to, which differs from the
-// one it is read from when an administrator's copy gives the user's defaults.
-void loadList(const SettingsLocation &location, const QString &fileName,
+// A file written on Windows in Windows-1252 is saved back in Windows-1252 rather than turned into
+// UTF-8, wherever the location saves it.
+void loadList(SettingsLocation &location, const QString &fileName,
               const std::function<void(const QString &)> &setText)
 {
-    const QString path = location.readPath(fileName);
-    const QString savedTo = location.writePath(fileName);
+    const QString path = location.placeForReading(fileName);
     // A directory of that name is no list file: the field keeps its text.
     if (!QFileInfo(path).isFile()) {
-        ListEncodings::forget(savedTo);
+        location.setEncoding(fileName, TextFile::Encoding::System);
         return;
     }
     const std::optional<TextFile::Content> content
@@ -82,39 +39,38 @@ void loadList(const SettingsLocation &location, const QString &fileName,
     if (text.size() > MemoCapacity::characters) {
         raiseOverCapacity();
     }
-    ListEncodings::remember(savedTo, content->encoding);
+    location.setEncoding(fileName, content->encoding);
     setText(text);
 }
 
-void saveList(const QString &path, const QString &text)
+void saveList(SettingsLocation &location, const QString &fileName, const QString &text)
 {
-    const TextFile::Encoding written = TextFile::write(path, text, ListEncodings::of(path));
-    ListEncodings::remember(path, written);
+    const QString path = location.placeForSaving(fileName, SettingsLocation::Saving::Replaced);
+    location.setEncoding(fileName, TextFile::write(path, text, location.encoding(fileName)));
 }
 
 } // namespace
 
-void SettingsFiles::load(const SettingsLocation &location, SettingsFields &fields)
+void SettingsFiles::load(SettingsLocation &location, SettingsFields &fields)
 {
     loadList(location, typesFileName,
              [&fields](const QString &text) { fields.setTypesText(text); });
     loadList(location, excludedFileName,
              [&fields](const QString &text) { fields.setExcludedText(text); });
 
-    const QString configPath = location.readPath(configFileName);
+    const QString configPath = location.placeForReading(configFileName);
     fields.setBaseUrlText(
         IniFile::readString(configPath, configSection, baseUrlKey, Defaults::baseUrl));
     fields.setDelayText(IniFile::readString(configPath, configSection, delayKey, Defaults::delay));
 }
 
-void SettingsFiles::save(const SettingsLocation &location, const SettingsFields &fields)
+void SettingsFiles::save(SettingsLocation &location, const SettingsFields &fields)
 {
-    location.prepareWrite();
-    saveList(location.writePath(typesFileName), fields.typesText());
-    saveList(location.writePath(excludedFileName), fields.excludedText());
+    saveList(location, typesFileName, fields.typesText());
+    saveList(location, excludedFileName, fields.excludedText());
 
-    location.prepareUpdate(configFileName);
-    const QString configPath = location.writePath(configFileName);
+    const QString configPath
+        = location.placeForSaving(configFileName, SettingsLocation::Saving::UpdatedInPlace);
     IniFile::writeString(configPath, configSection, baseUrlKey, fields.baseUrlText());
     IniFile::writeString(configPath, configSection, delayKey, fields.delayText());
 }

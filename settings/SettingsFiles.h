@@ -27,8 +27,10 @@ public:
     // with an OperationError; the fields keep what they were given until then. A list file
     // that does not exist leaves its field as it is; a missing configuration value gives its
     // default. Line breaks of the lists become CR LF.
-    static void load(const SettingsLocation &location, SettingsFields &fields);
-    // The same order, stopping at the first failure with an OperationError. Each list file
-    // is written in the encoding it was last read in for this location, from whichever folder.
-    static void save(const SettingsLocation &location, const SettingsFields &fields);
+    // The location decides here where each file will be saved, and keeps the encoding each
+    // list file was read in.
+    static void load(SettingsLocation &location, SettingsFields &fields);
+    // The same order, stopping at the first failure with an OperationError. Each file goes where
+    // the location decided when it was read, each list file in the encoding it was read in.
+    static void save(SettingsLocation &location, const SettingsFields &fields);
 };

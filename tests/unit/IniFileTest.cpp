@@ -107,15 +107,26 @@ TEST_F(IniFileTest, missingFileOrDirectoryGivesTheDefault)
     EXPECT_EQ(read(QStringLiteral("General"), QStringLiteral("Delay")), "<default>");
 }
 
-TEST_F(IniFileTest, cutsValuesAt2047Characters)
+TEST_F(IniFileTest, readsLongValuesWhole)
 {
-    const QString longValue(2048, u'v');
-    writeBytes("[General]\r\nBaseUrl=" + longValue.toLatin1() + "\r\n");
-    EXPECT_EQ(read(QStringLiteral("General"), QStringLiteral("BaseUrl")), longValue.left(2047));
-
-    const QString exact(2047, u'w');
-    writeBytes("[General]\r\nBaseUrl=\"" + exact.toLatin1() + "\"\r\n");
-    EXPECT_EQ(read(QStringLiteral("General"), QStringLiteral("BaseUrl")), exact);
+    const struct
+    {
+        const char *why;
+        qsizetype length;
+        QByteArray quote;
+    } cases[] = {
+        { "one past the 2048-character buffer Windows reads into", 2048, "" },
+        { "quoted", 2048, "\"" },
+        { "far longer", 100000, "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString longValue(c.length, u'v');
+        writeBytes("[General]\r\nBaseUrl=" + c.quote + longValue.toLatin1() + c.quote
+                   + "\r\nDelay=3\r\n");
+        EXPECT_EQ(read(QStringLiteral("General"), QStringLiteral("BaseUrl")), longValue);
+        EXPECT_EQ(read(QStringLiteral("General"), QStringLiteral("Delay")), "3");
+    }
 }
 
 TEST_F(IniFileTest, createsTheFileLineByLine)

@@ -43,10 +43,10 @@ protected:
         ASSERT_TRUE(file.resize(size));
     }
 
-    QString loadError(FakeFields &fields) const
+    QString loadError(FakeFields &fields)
     {
         try {
-            SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
+            SettingsFiles::load(m_location, fields);
         } catch (const OperationError &error) {
             return error.message();
         }
@@ -58,6 +58,7 @@ protected:
     static inline const QString &cfg = SettingsFiles::configFileName;
 
     QTemporaryDir m_dir;
+    SettingsLocation m_location { m_dir.path() };
 };
 
 TEST_F(SettingsFilesTest, capacityMatchesTheMemo)
@@ -68,7 +69,7 @@ TEST_F(SettingsFilesTest, capacityMatchesTheMemo)
 TEST_F(SettingsFilesTest, firstRunKeepsListsAndGivesDefaults)
 {
     FakeFields fields;
-    SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
+    SettingsFiles::load(m_location, fields);
     EXPECT_EQ(fields.m_types, "types");
     EXPECT_EQ(fields.m_excluded, "excluded");
     EXPECT_EQ(fields.m_baseUrl, Defaults::baseUrl);
@@ -96,7 +97,7 @@ TEST_F(SettingsFilesTest, configurationValuesAndTheirDefaults)
         SCOPED_TRACE(c.name);
         writeBytes(cfg, c.cfg);
         FakeFields fields;
-        SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
+        SettingsFiles::load(m_location, fields);
         EXPECT_EQ(fields.m_baseUrl, c.baseUrl);
         EXPECT_EQ(fields.m_delay, c.delay);
     }
@@ -127,7 +128,7 @@ TEST_F(SettingsFilesTest, listLineBreaksBecomeCrLf)
         writeBytes(typ, c.bytes);
         writeBytes(blk, c.bytes);
         FakeFields fields;
-        SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
+        SettingsFiles::load(m_location, fields);
         EXPECT_EQ(fields.m_types, c.text);
         EXPECT_EQ(fields.m_excluded, c.text);
     }
@@ -146,16 +147,17 @@ TEST_F(SettingsFilesTest, loadAndSaveChangeNoByte)
           "caf\xC3\xA9\r\n",
           {} },
     };
-    const QByteArray config = "; mine\r\n[General]\r\nBaseUrl=http://a/\r\nDelay=7\r\n\r\n"
-                              "[Other]\r\nX=1\r\n";
+    // A base URL longer than the 2048-character buffer of Windows comes back whole.
+    const QByteArray config = "; mine\r\n[General]\r\nBaseUrl=http://a/" + QByteArray(3000, 'p')
+        + "\r\nDelay=7\r\n\r\n[Other]\r\nX=1\r\n";
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(typ, c.bytes);
         writeBytes(blk, c.bytes);
         writeBytes(cfg, config);
         FakeFields fields;
-        SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
-        SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
+        SettingsFiles::load(m_location, fields);
+        SettingsFiles::save(m_location, fields);
         EXPECT_EQ(readBytes(typ), c.bytes);
         EXPECT_EQ(readBytes(blk), c.bytes);
         EXPECT_EQ(readBytes(cfg), config);
@@ -166,18 +168,18 @@ TEST_F(SettingsFilesTest, windows1252FileTakesUtf8OnlyForWhatItCannotHold)
 {
     writeBytes(typ, "caf\xE9\r\n");
     FakeFields fields;
-    SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
+    SettingsFiles::load(m_location, fields);
 
     fields.m_types += QStringLiteral("\u20AC\r\n");
-    SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
+    SettingsFiles::save(m_location, fields);
     EXPECT_EQ(readBytes(typ), "caf\xE9\r\n\x80\r\n");
 
     fields.m_types += QStringLiteral("\u6F22\r\n");
-    SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
+    SettingsFiles::save(m_location, fields);
     EXPECT_EQ(readBytes(typ), "caf\xC3\xA9\r\n\xE2\x82\xAC\r\n\xE6\xBC\xA2\r\n");
 
     FakeFields reloaded;
-    SettingsFiles::load(SettingsLocation(m_dir.path()), reloaded);
+    SettingsFiles::load(m_location, reloaded);
     EXPECT_EQ(reloaded.m_types, fields.m_types);
 }
 
@@ -188,13 +190,13 @@ TEST_F(SettingsFilesTest, saveWritesFieldsAsTheyAre)
     fields.m_excluded = QString();
     fields.m_baseUrl = QStringLiteral("not a url");
     fields.m_delay = QStringLiteral("-5");
-    SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
+    SettingsFiles::save(m_location, fields);
     EXPECT_EQ(readBytes(typ), ".htm\r\n.php");
     EXPECT_EQ(readBytes(blk), "");
     EXPECT_EQ(readBytes(cfg), "[General]\r\nBaseUrl=not a url\r\nDelay=-5\r\n");
 
     FakeFields reloaded;
-    SettingsFiles::load(SettingsLocation(m_dir.path()), reloaded);
+    SettingsFiles::load(m_location, reloaded);
     EXPECT_EQ(reloaded.m_types, fields.m_types);
     EXPECT_EQ(reloaded.m_excluded, fields.m_excluded);
     EXPECT_EQ(reloaded.m_baseUrl, fields.m_baseUrl);
@@ -207,7 +209,7 @@ TEST_F(SettingsFilesTest, directoryNamedLikeTheTypesFile)
     writeBytes(blk, "x\r\n");
     writeBytes(cfg, "[General]\r\nDelay=3\r\n");
     FakeFields fields;
-    SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
+    SettingsFiles::load(m_location, fields);
     EXPECT_EQ(fields.m_types, "types");
     EXPECT_EQ(fields.m_excluded, "x\r\n");
     EXPECT_EQ(fields.m_delay, "3");
@@ -215,7 +217,7 @@ TEST_F(SettingsFilesTest, directoryNamedLikeTheTypesFile)
     fields.m_excluded = QStringLiteral("changed");
     fields.m_delay = QStringLiteral("9");
     try {
-        SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
+        SettingsFiles::save(m_location, fields);
         FAIL() << "no error raised";
     } catch (const OperationError &error) {
         const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
@@ -235,7 +237,8 @@ TEST_F(SettingsFilesTest, saveIntoAFolderThatCannotBeCreated)
         SCOPED_TRACE(folder.toStdString());
         FakeFields fields;
         try {
-            SettingsFiles::save(SettingsLocation(folder), fields);
+            SettingsLocation location(folder);
+            SettingsFiles::save(location, fields);
             ADD_FAILURE() << "no error raised";
         } catch (const OperationError &error) {
             const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
@@ -252,7 +255,7 @@ TEST_F(SettingsFilesTest, configurationThatCannotBeWritten)
     ASSERT_TRUE(QDir().mkdir(path(cfg)));
     FakeFields fields;
     try {
-        SettingsFiles::save(SettingsLocation(m_dir.path()), fields);
+        SettingsFiles::save(m_location, fields);
         FAIL() << "no error raised";
     } catch (const OperationError &error) {
         EXPECT_EQ(error.message(),
@@ -295,7 +298,8 @@ TEST_F(SettingsFilesTest, oversizeListStopsTheLoadThere)
 
         FakeFields fields;
         try {
-            SettingsFiles::load(SettingsLocation(dir.path()), fields);
+            SettingsLocation location(dir.path());
+            SettingsFiles::load(location, fields);
             ADD_FAILURE() << "no error raised";
         } catch (const OperationError &error) {
             EXPECT_EQ(error.message(), QStringLiteral("Le texte dépasse la capacité du mémo"));
@@ -329,7 +333,7 @@ TEST_F(SettingsFilesTest, interruptedSaveLeavesTheOldFiles)
     // What a save cut off after its temporary file leaves behind.
     writeBytes(typ + QStringLiteral(".Xy12Ab"), ".p");
     FakeFields fields;
-    SettingsFiles::load(SettingsLocation(m_dir.path()), fields);
+    SettingsFiles::load(m_location, fields);
     EXPECT_EQ(fields.m_types, ".htm\r\n");
     EXPECT_EQ(readBytes(typ), ".htm\r\n");
 }

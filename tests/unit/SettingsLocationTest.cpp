@@ -4,13 +4,14 @@
 #include "settings/SettingsFields.h"
 #include "settings/SettingsFiles.h"
 #include "support/FakeSettingsFields.h"
+#include "unit/UnprivilegedRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,6 +27,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_root.isValid());
+        writeProgramFiles();
+    }
+
+    void writeProgramFiles() const
+    {
         QDir(m_root.path()).mkdir(QStringLiteral("programme"));
         write(program(".typ"), ".htm\r\n");
         write(program(".blk"), "http://site.fr/admin\r\n");
@@ -59,14 +65,22 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QByteArray programFolderSnapshot() const
+    // An administrators' folder of $XDG_CONFIG_DIRS, by its rank there.
+    QString adminDir(int rank) const
+    {
+        return m_root.filePath(QStringLiteral("xdg%1/Ternisk/Flanoir").arg(rank));
+    }
+
+    static QByteArray snapshot(const QString &folder)
     {
         QByteArray all;
-        for (const QString &name : QDir(programDir()).entryList(QDir::Files, QDir::Name)) {
-            all += name.toUtf8() + '=' + read(programDir() + '/' + name) + '\n';
+        for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+            all += name.toUtf8() + '=' + read(folder + '/' + name) + '\n';
         }
         return all;
     }
+
+    QByteArray programFolderSnapshot() const { return snapshot(programDir()); }
 
     QTemporaryDir m_root;
 };
@@ -74,8 +88,7 @@ protected:
 TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsEverythingBesideTheExecutable)
 {
     write(user(".typ"), ".user\r\n");
-    const SettingsLocation location(programDir(), userDir());
-    ASSERT_FALSE(location.writesToUserFolder()) << "a temporary folder is writable";
+    SettingsLocation location(programDir(), userDir());
     Fields fields;
     SettingsFiles::load(location, fields);
     EXPECT_EQ(fields.m_types, ".htm\r\n") << "the user's folder is not looked at";
@@ -113,7 +126,7 @@ TEST_F(SettingsLocationTest, EachFileIsReadFromTheUsersCopyWhenThereIsOne)
         if (has("welcome")) {
             write(userDir() + "/welcome.htm", "<p>moi</p>");
         }
-        const SettingsLocation location = readOnlyProgramFolder();
+        SettingsLocation location = readOnlyProgramFolder();
         Fields fields;
         SettingsFiles::load(location, fields);
         EXPECT_EQ(fields.m_types, has(".typ") ? ".php\r\n" : ".htm\r\n");
@@ -129,7 +142,7 @@ TEST_F(SettingsLocationTest, EachFileIsReadFromTheUsersCopyWhenThereIsOne)
 TEST_F(SettingsLocationTest, TheFirstSaveCreatesTheUsersFolderAndLeavesTheProgramFolderAlone)
 {
     const QByteArray before = programFolderSnapshot();
-    const SettingsLocation location = readOnlyProgramFolder();
+    SettingsLocation location = readOnlyProgramFolder();
     Fields fields;
     SettingsFiles::load(location, fields);
     fields.m_types = ".htm\r\n.asp\r\n";
@@ -146,7 +159,8 @@ TEST_F(SettingsLocationTest, TheFirstSaveCreatesTheUsersFolderAndLeavesTheProgra
 
     // The next run reads the user's own copies.
     Fields next;
-    SettingsFiles::load(readOnlyProgramFolder(), next);
+    SettingsLocation nextRun = readOnlyProgramFolder();
+    SettingsFiles::load(nextRun, next);
     EXPECT_EQ(next.m_types, ".htm\r\n.asp\r\n");
     EXPECT_EQ(next.m_delay, "3");
 }
@@ -155,9 +169,10 @@ TEST_F(SettingsLocationTest, AUsersFileThatCannotBeWrittenIsNamedInTheError)
 {
     QDir().mkpath(user(".typ"));
     Fields fields;
-    SettingsFiles::load(readOnlyProgramFolder(), fields);
+    SettingsLocation location = readOnlyProgramFolder();
+    SettingsFiles::load(location, fields);
     try {
-        SettingsFiles::save(readOnlyProgramFolder(), fields);
+        SettingsFiles::save(location, fields);
         FAIL() << "the save went through";
     } catch (const OperationError &error) {
         EXPECT_TRUE(
@@ -167,29 +182,267 @@ TEST_F(SettingsLocationTest, AUsersFileThatCannotBeWrittenIsNamedInTheError)
     EXPECT_FALSE(QFileInfo::exists(user(".cfg")));
 }
 
-TEST_F(SettingsLocationTest, TheSystemSaysWhetherTheProgramFolderIsWritable)
+// Each folder's copies name the folder they are in, so what is read shows where it came from.
+TEST_F(SettingsLocationTest, EachFileIsReadFromTheFirstFolderThatHasOne)
 {
-    const SettingsLocation location(programDir(), userDir());
-    EXPECT_FALSE(location.writesToUserFolder());
-    EXPECT_FALSE(SettingsLocation(programDir()).writesToUserFolder())
-        << "without a user's folder nothing moves";
-    if (geteuid() == 0) {
-        return; // permissions do not bind root
+    const struct
+    {
+        const char *why;
+        QStringList copies;
+        QString readFrom;
+    } cases[] = {
+        { "no other copy: the program folder's", {}, "programme" },
+        { "an administrators' folder", { "xdg2" }, "xdg2" },
+        { "administrators' folders in the order of $XDG_CONFIG_DIRS", { "xdg2", "xdg1" }, "xdg1" },
+        { "the user's copy before any administrator's", { "xdg1", "user" }, "user" },
+    };
+    const auto folderOf = [this](const QString &name) {
+        return name == "user" ? userDir()
+            : name == "xdg1"  ? adminDir(1)
+            : name == "xdg2"  ? adminDir(2)
+                              : programDir();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const char *folder : { "config", "xdg1", "xdg2" }) {
+            QDir(m_root.filePath(folder)).removeRecursively();
+        }
+        for (const QString &name : c.copies + QStringList { "programme" }) {
+            const QString folder = folderOf(name);
+            write(folder + "/Flanoir.typ", name.toUtf8() + "\r\n");
+            write(folder + "/Flanoir.blk", "http://" + name.toUtf8() + "/\r\n");
+            write(folder + "/Flanoir.cfg",
+                  "; " + name.toUtf8() + "\r\n[General]\r\nBaseUrl=http://" + name.toUtf8()
+                      + "/\r\nDelay=5\r\n");
+            write(folder + "/welcome.htm", name.toUtf8());
+        }
+        const QByteArray administrators = snapshot(adminDir(1)) + snapshot(adminDir(2));
+        const QByteArray programFolder = programFolderSnapshot();
+
+        SettingsLocation location(programDir(), userDir(), ReadOnly::ReadOnly,
+                                  { adminDir(1), adminDir(2) });
+        EXPECT_EQ(location.readPath("welcome.htm"), folderOf(c.readFrom) + "/welcome.htm");
+        Fields fields;
+        SettingsFiles::load(location, fields);
+        EXPECT_EQ(fields.m_types, c.readFrom + "\r\n");
+        EXPECT_EQ(fields.m_excluded, "http://" + c.readFrom + "/\r\n");
+        EXPECT_EQ(fields.m_baseUrl, "http://" + c.readFrom + "/");
+
+        fields.m_delay = "8";
+        SettingsFiles::save(location, fields);
+        EXPECT_EQ(read(user(".cfg")),
+                  "; " + c.readFrom.toUtf8() + "\r\n[General]\r\nBaseUrl=http://"
+                      + c.readFrom.toUtf8() + "/\r\nDelay=8\r\n")
+            << "the user's copy starts from the one read";
+        EXPECT_EQ(snapshot(adminDir(1)) + snapshot(adminDir(2)), administrators);
+        EXPECT_EQ(programFolderSnapshot(), programFolder);
     }
-    QFile::setPermissions(programDir(), QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_TRUE(location.writesToUserFolder());
-    QFile::setPermissions(programDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(SettingsLocation, TheUsersFolderFollowsXdgConfigHome)
+QString saveError(SettingsLocation &location, const SettingsFields &fields)
 {
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", "/tmp/essai-config");
-    EXPECT_EQ(SettingsLocation::userConfigDirectory(), "/tmp/essai-config/Ternisk/Flanoir");
-    if (saved.isNull()) {
-        qunsetenv("XDG_CONFIG_HOME");
-    } else {
-        qputenv("XDG_CONFIG_HOME", saved);
+    try {
+        SettingsFiles::save(location, fields);
+    } catch (const OperationError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+constexpr QFile::Permissions readOnlyFolder
+    = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup;
+constexpr QFile::Permissions writableFolder = readOnlyFolder | QFile::WriteOwner;
+
+// With the permissions of a user, since root writes through them: a file that this user may not
+// write in the program's folder, for the folder's sake or its own, is saved in the user's folder,
+// as decided when it was read, and in the encoding it was read in.
+TEST_F(SettingsLocationTest, EachFileIsSavedWhereTheReadDecided)
+{
+    enum class Between { Nothing, FolderMadeWritable };
+    const struct
+    {
+        const char *why;
+        bool folderWritable;
+        QStringList readOnlyFiles;
+        Between between;
+        QStringList inUserFolder;
+    } cases[] = {
+        { "an installed copy: a read-only program folder",
+          false,
+          {},
+          Between::Nothing,
+          { ".typ", ".blk", ".cfg" } },
+        { "a writable program folder holding a read-only types file",
+          true,
+          { ".typ" },
+          Between::Nothing,
+          { ".typ" } },
+        { "a program folder made writable between the read and the save",
+          false,
+          {},
+          Between::FolderMadeWritable,
+          { ".typ", ".blk", ".cfg" } },
+    };
+    const char *const extensions[] = { ".typ", ".blk", ".cfg" };
+    const auto contentOf = [](const QString &path) {
+        return QFileInfo::exists(path) ? read(path) : QByteArray("<absent>");
+    };
+    UnprivilegedRun::run(m_root.path(), [&] {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.why);
+            QFile::setPermissions(programDir(), writableFolder);
+            QDir(programDir()).removeRecursively();
+            QDir(m_root.filePath("config")).removeRecursively();
+            writeProgramFiles();
+            // Written on Windows.
+            write(program(".typ"), "caf\xE9\r\n");
+            write(user(".blk"), "http://site.fr/moi\r\n");
+            for (const QString &extension : c.readOnlyFiles) {
+                QFile::setPermissions(programDir() + "/Flanoir" + extension, QFile::ReadOwner);
+            }
+            if (!c.folderWritable) {
+                QFile::setPermissions(programDir(), readOnlyFolder);
+            }
+            const auto savedIn = [&](const char *extension) {
+                return c.inUserFolder.contains(extension) ? user(extension) : program(extension);
+            };
+            const auto leftIn = [&](const char *extension) {
+                return c.inUserFolder.contains(extension) ? program(extension) : user(extension);
+            };
+            QHash<QString, QByteArray> leftBefore;
+            for (const char *extension : extensions) {
+                leftBefore[extension] = contentOf(leftIn(extension));
+            }
+
+            SettingsLocation location(programDir(), userDir());
+            Fields fields;
+            SettingsFiles::load(location, fields);
+            EXPECT_EQ(fields.m_types, QStringLiteral("café\r\n"));
+            EXPECT_EQ(fields.m_excluded,
+                      c.inUserFolder.contains(".blk") ? "http://site.fr/moi\r\n"
+                                                      : "http://site.fr/admin\r\n");
+            if (c.between == Between::FolderMadeWritable) {
+                QFile::setPermissions(programDir(), writableFolder);
+            }
+            fields.m_types += ".asp\r\n";
+            fields.m_excluded = "http://x.fr/\r\n";
+            fields.m_delay = "4";
+            EXPECT_EQ(saveError(location, fields), QString());
+
+            EXPECT_EQ(read(savedIn(".typ")), QByteArray("caf\xE9\r\n.asp\r\n"))
+                << "still Windows-1252";
+            EXPECT_EQ(read(savedIn(".blk")), QByteArray("http://x.fr/\r\n"));
+            EXPECT_EQ(
+                read(savedIn(".cfg")),
+                QByteArray("; réglages de l'administrateur\r\n[General]\r\nBaseUrl=http://site.fr/"
+                           "\r\nDelay=4\r\n[Autre]\r\nCle=valeur\r\n"));
+            for (const char *extension : extensions) {
+                EXPECT_EQ(contentOf(leftIn(extension)), leftBefore[extension]) << extension;
+            }
+        }
+    });
+}
+
+// Sets environment variables for its lifetime; a null value unsets the variable.
+class ScopedEnvironment
+{
+public:
+    explicit ScopedEnvironment(std::initializer_list<std::pair<const char *, const char *>> values)
+    {
+        for (const auto &[name, value] : values) {
+            m_saved.append({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
+            set(name, value);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const Saved &saved : m_saved) {
+            set(saved.name, saved.wasSet ? saved.value.constData() : nullptr);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    struct Saved
+    {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+
+    static void set(const char *name, const char *value)
+    {
+        if (value) {
+            qputenv(name, value);
+        } else {
+            qunsetenv(name);
+        }
+    }
+
+    QList<Saved> m_saved;
+};
+
+TEST_F(SettingsLocationTest, WithoutAHomeTheSaveSaysWhy)
+{
+    const QByteArray noAdministrators = QFile::encodeName(m_root.filePath("xdg1"));
+    UnprivilegedRun::run(m_root.path(), [&] {
+        const ScopedEnvironment environment { { "HOME", "" },
+                                              { "XDG_CONFIG_HOME", "config" },
+                                              { "XDG_CONFIG_DIRS", noAdministrators } };
+        QFile::setPermissions(programDir(), readOnlyFolder);
+        const QByteArray before = programFolderSnapshot();
+        SettingsLocation location = SettingsLocation::forCurrentUser(programDir());
+        Fields fields;
+        SettingsFiles::load(location, fields);
+        EXPECT_EQ(fields.m_delay, "5") << "the program folder's copies are read all the same";
+        EXPECT_EQ(saveError(location, fields),
+                  "Impossible de créer le fichier \"Flanoir.typ\". Le dossier personnel est "
+                  "introuvable : ni XDG_CONFIG_HOME ni HOME ne donnent un chemin absolu");
+        EXPECT_EQ(programFolderSnapshot(), before);
+    });
+}
+
+TEST(SettingsLocation, FoldersFollowTheXdgRules)
+{
+    const struct
+    {
+        const char *why;
+        const char *configHome;
+        const char *home;
+        const char *configDirs;
+        QString user;
+        QStringList administrators;
+    } cases[] = {
+        { "XDG_CONFIG_HOME first",
+          "/tmp/essai-config/",
+          "/home/anne",
+          nullptr,
+          "/tmp/essai-config/Ternisk/Flanoir",
+          { "/etc/xdg/Ternisk/Flanoir" } },
+        { "else ~/.config; an empty XDG_CONFIG_DIRS is /etc/xdg",
+          nullptr,
+          "/home/anne",
+          "",
+          "/home/anne/.config/Ternisk/Flanoir",
+          { "/etc/xdg/Ternisk/Flanoir" } },
+        { "relative folders are ignored",
+          "config",
+          "/home/anne",
+          "etc:/opt/a:/srv/b/",
+          "/home/anne/.config/Ternisk/Flanoir",
+          { "/opt/a/Ternisk/Flanoir", "/srv/b/Ternisk/Flanoir" } },
+        { "an empty HOME is no home", nullptr, "", nullptr, "", { "/etc/xdg/Ternisk/Flanoir" } },
+        { "nor is a relative one", "", "maison", "/opt/a", "", { "/opt/a/Ternisk/Flanoir" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const ScopedEnvironment environment { { "XDG_CONFIG_HOME", c.configHome },
+                                              { "HOME", c.home },
+                                              { "XDG_CONFIG_DIRS", c.configDirs } };
+        const SettingsLocation location = SettingsLocation::forCurrentUser("/usr/lib/flanoir");
+        EXPECT_EQ(location.userDirectory(), c.user);
+        EXPECT_EQ(location.administratorDirectories(), c.administrators);
     }
 }
 
