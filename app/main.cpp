@@ -3,6 +3,7 @@
 #include "core/FlanoirVersion.h"
 #include "core/WalkTimer.h"
 #include "desktop/ScreenSaverInhibitor.h"
+#include "desktop/ServiceManagerNotifier.h"
 #include "main/MainUnit.h"
 #include "widgets/ErrorBox.h"
 
@@ -37,6 +38,10 @@ int main(int argc, char *argv[])
                      &ScreenSaverInhibitor::setInhibited);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &screenSaverInhibitor,
                      [&screenSaverInhibitor] { screenSaverInhibitor.releaseNow(); });
+
+    // Started by the systemd unit: ready once the window shows, then pings from the event loop.
+    ServiceManagerNotifier serviceManager;
+    serviceManager.notifyReadyOnFirstShow(&mainForm);
 
     mainForm.show();
     return application.exec();
