@@ -2,6 +2,7 @@
 #include "core/FlanoirVersion.h"
 #include "core/RandomGenerator.h"
 #include "desktop/ScreenSaverInhibitor.h"
+#include "desktop/ServiceManagerNotifier.h"
 #include "main/MainUnit.h"
 #include "walk/WalkController.h"
 #include "webengine/WebEngineBrowser.h"
@@ -42,6 +43,10 @@ int main(int argc, char *argv[])
                      &ScreenSaverInhibitor::setInhibited);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &screenSaverInhibitor,
                      [&screenSaverInhibitor] { screenSaverInhibitor.releaseNow(); });
+
+    // Started by the systemd unit: ready once the window shows, then pings from the event loop.
+    ServiceManagerNotifier serviceManager;
+    serviceManager.notifyReadyOnFirstShow(&mainForm);
 
     mainForm.show();
     return application.exec();

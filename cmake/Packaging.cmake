@@ -35,6 +35,11 @@ file(CREATE_LINK ../${FLANOIR_PROGRAM_DIR}/Flanoir ${FLANOIR_DEBIAN_BINARY_DIR}/
 install(FILES ${FLANOIR_DEBIAN_BINARY_DIR}/flanoir DESTINATION bin)
 
 install(FILES resources/flanoir.desktop DESTINATION share/applications)
+# The unit waits for the program's readiness message, which only a build with libsystemd sends
+# (desktop/CMakeLists.txt).
+if(TARGET PkgConfig::LIBSYSTEMD)
+    install(FILES ${FLANOIR_DEBIAN_SOURCE_DIR}/flanoir.service DESTINATION lib/systemd/user)
+endif()
 install(FILES resources/icons/flanoir.svg DESTINATION share/icons/hicolor/scalable/apps)
 
 # Debian compresses manual pages and changelogs with gzip -9n: no name or time stamp inside, so
@@ -49,7 +54,10 @@ function(flanoir_compress source compressed)
 endfunction()
 set(FLANOIR_MAN_PAGE ${FLANOIR_DEBIAN_BINARY_DIR}/flanoir.1.gz)
 set(FLANOIR_CHANGELOG ${FLANOIR_DEBIAN_BINARY_DIR}/changelog.Debian.gz)
-flanoir_compress(${FLANOIR_DEBIAN_SOURCE_DIR}/flanoir.1 ${FLANOIR_MAN_PAGE})
+# The manual page carries the version.
+configure_file(${FLANOIR_DEBIAN_SOURCE_DIR}/flanoir.1 ${FLANOIR_DEBIAN_BINARY_DIR}/man/flanoir.1
+    @ONLY)
+flanoir_compress(${FLANOIR_DEBIAN_BINARY_DIR}/man/flanoir.1 ${FLANOIR_MAN_PAGE})
 flanoir_compress(${FLANOIR_DEBIAN_SOURCE_DIR}/changelog ${FLANOIR_CHANGELOG})
 add_custom_target(flanoir_debian_files ALL DEPENDS ${FLANOIR_MAN_PAGE} ${FLANOIR_CHANGELOG})
 
@@ -72,6 +80,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.ternisk.fr/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The fonts the program's classic look asks for, and those its pages ask for.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${FLANOIR_DEBIAN_SOURCE_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package with scripts/package and checks it as it would be installed: its
-# fields, every path with its mode and owner, the executable, a Depends field computed from the
-# linked libraries, the desktop entry, the changelog, and lintian's verdict.
-# Usage: check-package.sh PROJECT_VERSION
+# Packs a build with scripts/package and checks the package as it would be installed: its
+# fields, every path with its mode and owner, the executable and its hardening, a Depends field
+# computed from the linked libraries, the desktop entry, the user unit, the changelog, and
+# lintian's verdict.
+# Usage: check-package.sh BUILD_FOLDER PROJECT_VERSION
 set -euo pipefail
 
-expected_version="$1-1"
+build="$1"
+expected_version="$2-1"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -16,7 +18,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-"$root/scripts/package" | tee "$work/package.log"
+"$root/scripts/package" "$build" | tee "$work/package.log"
 deb="$(tail -n 1 "$work/package.log")"
 if [[ "$deb" != /* || ! -f "$deb" ]]; then
     echo "ÉCHEC : la dernière ligne de scripts/package n'est pas le chemin d'un paquet : $deb" >&2
@@ -73,6 +75,7 @@ for path in \
     ./usr/lib/flanoir/Flanoir \
     ./usr/lib/flanoir/welcome.htm \
     ./usr/share/applications/flanoir.desktop \
+    ./usr/lib/systemd/user/flanoir.service \
     ./usr/share/icons/hicolor/scalable/apps/flanoir.svg \
     ./usr/share/man/man1/flanoir.1.gz \
     ./usr/share/doc/flanoir/copyright \
@@ -98,6 +101,14 @@ file "$executable" | grep -F ', stripped' >/dev/null ||
 if readelf --dynamic "$executable" | grep -E 'RPATH|RUNPATH' >/dev/null; then
     fail "l'exécutable porte un RPATH"
 fi
+# Built with Debian's hardening flags (scripts/build): relocations read-only and bound at start,
+# stack protector. (Fortified functions leave no trace when the code calls none of them.)
+readelf --program-headers --wide "$executable" | grep -F GNU_RELRO >/dev/null ||
+    fail "l'exécutable n'a pas de relocations en lecture seule (RELRO) : construire avec scripts/build"
+readelf --dynamic "$executable" | grep -F BIND_NOW >/dev/null ||
+    fail "l'exécutable ne lie pas ses symboles au démarrage (BIND_NOW) : construire avec scripts/build"
+readelf --dyn-syms --wide "$executable" | grep -F ' __stack_chk_fail' >/dev/null ||
+    fail "l'exécutable n'a pas de protection de pile : construire avec scripts/build"
 
 # --- Depends: every library the executable links to, through the package that ships it ----
 depends="$(field Depends)"
@@ -136,6 +147,23 @@ changelog_version="$(zcat "$work/tree/usr/share/doc/flanoir/changelog.Debian.gz"
 head -n 1 "$work/tree/usr/share/doc/flanoir/copyright" |
     grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "copyright n'est pas au format DEP-5"
+
+# --- The user unit ---------------------------------------------------------------------------
+unit="$work/tree/usr/lib/systemd/user/flanoir.service"
+for setting in ExecStart=/usr/bin/flanoir Type=notify Restart=on-failure WatchdogSec=30 \
+    PartOf=graphical-session.target; do
+    grep -xF -- "$setting" "$unit" >/dev/null || fail "l'unité systemd n'a pas $setting"
+done
+# systemd-analyze looks for the command and the manual page on this system; here they are in the
+# unpacked tree, so it checks a copy of the unit that starts the unpacked program. It needs no
+# running systemd, only a runtime folder; it prints nothing when all is well.
+mkdir "$work/unit" "$work/runtime"
+chmod 700 "$work/runtime"
+sed "s|^ExecStart=/usr/|ExecStart=$work/tree/usr/|" "$unit" >"$work/unit/flanoir.service"
+if ! verdict="$(XDG_RUNTIME_DIR="$work/runtime" MANPATH="$work/tree/usr/share/man" \
+    systemd-analyze --user verify "$work/unit/flanoir.service" 2>&1)" || [[ -n "$verdict" ]]; then
+    fail "systemd-analyze verify refuse l'unité : $verdict"
+fi
 
 # --- Maintainer script -----------------------------------------------------------------------
 [[ "$(stat -c %a "$work/control/postrm")" == 755 ]] || fail "postrm n'est pas en 0755"

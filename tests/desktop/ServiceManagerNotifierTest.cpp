@@ -1,0 +1,121 @@
+#include "desktop/ServiceManagerNotifier.h"
+
+#include "NotifySocket.h"
+
+#include <QByteArrayList>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <utility>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char *const variables[] = { "NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID" };
+
+// What systemd hands a unit's main process, pointed at a socket of the test's own.
+class ServiceManagerNotifierTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(socket.path().isEmpty()) << socket.error().toStdString();
+        qputenv("NOTIFY_SOCKET", QFile::encodeName(socket.path()));
+    }
+    void TearDown() override
+    {
+        for (const char *name : variables) {
+            qunsetenv(name);
+        }
+    }
+
+    NotifySocket socket;
+};
+
+TEST_F(ServiceManagerNotifierTest, SaysReadyWhenTheWindowFirstShowsAndOnlyThen)
+{
+    ServiceManagerNotifier notifier;
+    QWidget window;
+    notifier.notifyReadyOnFirstShow(&window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(socket.takeMessages(), QByteArrayList());
+
+    window.show();
+    EXPECT_EQ(socket.takeMessages(), QByteArrayList { "READY=1" });
+
+    window.hide();
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(socket.takeMessages(), QByteArrayList());
+}
+
+TEST_F(ServiceManagerNotifierTest, PingsAtHalfTheWatchdogTimeMeantForThisProcess)
+{
+    const QByteArray self = QByteArray::number(getpid());
+    const QByteArray other = QByteArray::number(getpid() + 1);
+    struct Case
+    {
+        const char *why;
+        bool notifySocket;
+        QByteArray usec;
+        QByteArray pid;
+        std::chrono::milliseconds interval;
+    };
+    const Case cases[] = {
+        { "the unit's 30 s", true, "30000000", {}, 15000ms },
+        { "the unit's 30 s, for this process", true, "30000000", self, 15000ms },
+        { "for another process", true, "30000000", other, 0ms },
+        { "no watchdog", true, {}, {}, 0ms },
+        { "a watchdog of zero", true, "0", {}, 0ms },
+        { "an unreadable time", true, "thirty", {}, 0ms },
+        { "a time too short to halve into milliseconds", true, "1", {}, 1ms },
+        { "a plain start, with a watchdog time left over", false, "30000000", {}, 0ms },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QByteArray notifySocket
+            = c.notifySocket ? QFile::encodeName(socket.path()) : QByteArray();
+        for (const auto &[name, value] :
+             { std::pair { "NOTIFY_SOCKET", notifySocket }, std::pair { "WATCHDOG_USEC", c.usec },
+               std::pair { "WATCHDOG_PID", c.pid } }) {
+            if (value.isNull()) {
+                qunsetenv(name);
+            } else {
+                qputenv(name, value);
+            }
+        }
+        const ServiceManagerNotifier notifier;
+        EXPECT_EQ(notifier.watchdogInterval(), c.interval);
+    }
+}
+
+TEST_F(ServiceManagerNotifierTest, PingsFromTheEventLoopAndNotWhileItIsBlocked)
+{
+    qputenv("WATCHDOG_USEC", "40000");
+    qputenv("WATCHDOG_PID", QByteArray::number(getpid()));
+    ServiceManagerNotifier notifier;
+    ASSERT_EQ(notifier.watchdogInterval(), 20ms);
+    ASSERT_TRUE(socket.waitFor("WATCHDOG=1", 10000));
+    ASSERT_TRUE(socket.waitFor("WATCHDOG=1", 10000));
+
+    // A handler that holds the main thread for twenty ping intervals, as a frozen program would.
+    bool blocked = false;
+    QByteArrayList whileBlocked;
+    QTimer::singleShot(0, &notifier, [&] {
+        socket.takeMessages();
+        QThread::msleep(400);
+        whileBlocked = socket.takeMessages();
+        blocked = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocked; }, 10000));
+    EXPECT_EQ(whileBlocked, QByteArrayList());
+    // Once the loop turns again, so do the pings.
+    EXPECT_TRUE(socket.waitFor("WATCHDOG=1", 10000));
+}
+
+} // namespace
