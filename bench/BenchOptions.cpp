@@ -32,7 +32,8 @@ BenchOptions::BenchOptions(const char *description, std::initializer_list<BenchO
         }
         const QString defaultValue = QString::fromUtf8(option.defaultValue);
         if (!defaultValue.isEmpty()) {
-            help += QStringLiteral(" (default %1)").arg(defaultValue);
+            const QString note = QStringLiteral(" (default %1)").arg(defaultValue);
+            help.insert(help.endsWith(u'.') ? help.size() - 1 : help.size(), note);
         }
         m_parser.addOption(
             QCommandLineOption(name, help, QString::fromLatin1(option.valueName), defaultValue));
