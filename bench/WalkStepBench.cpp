@@ -2,6 +2,7 @@
 // asks for, on generated pages of 1,000 to 100,000 links with 1,000 excluded prefixes; next to
 // it, what the engine needs to read the links at all. With --pure, the link tests alone.
 
+#include "BenchOptions.h"
 #include "BenchSupport.h"
 #include "FilterBench.h"
 #include "TracingBrowser.h"
@@ -14,7 +15,6 @@
 #include "webengine/WebEngineBrowser.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -878,45 +878,34 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("bench_walk_step"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Times the walk step on generated pages of many links."));
-    parser.addHelpOption();
-    const QCommandLineOption pure(QStringLiteral("pure"),
-                                  QStringLiteral("Time the link tests alone, without the engine."));
-    const QCommandLineOption repetitions(QStringLiteral("repetitions"),
-                                         QStringLiteral("Runs of each measurement (15)."),
-                                         QStringLiteral("n"), QStringLiteral("15"));
-    const QCommandLineOption sizes(QStringLiteral("sizes"),
-                                   QStringLiteral("Link counts, comma-separated."),
-                                   QStringLiteral("list"), QStringLiteral("1000,10000,100000"));
-    const QCommandLineOption settle(QStringLiteral("settle"),
-                                    QStringLiteral("Pause after each load, in ms (500)."),
-                                    QStringLiteral("ms"), QStringLiteral("500"));
-    const QCommandLineOption twoCases(QStringLiteral("two-cases"),
-                                      QStringLiteral("Leave out the all-excluded pages."));
-    const QCommandLineOption noAlternatives(
-        QStringLiteral("no-alternatives"),
-        QStringLiteral("Leave out the comparison of ways to read every link."));
-    parser.addOptions({ pure, repetitions, sizes, settle, twoCases, noAlternatives });
+    BenchOptions parser(
+        "Times the walk step on generated pages of many links.",
+        {
+            { "pure", "Time the link tests alone, without the engine." },
+            { "repetitions", "Runs of each measurement.", "n", "15" },
+            { "sizes", "Link counts, comma-separated.", "list", "1000,10000,100000" },
+            { "settle", "Pause after each load, in ms.", "ms", "500" },
+            { "two-cases", "Leave out the all-excluded pages." },
+            { "no-alternatives", "Leave out the comparison of ways to read every link." },
+        });
     parser.process(application);
 
     Options options;
-    options.repetitions = qMax(1, parser.value(repetitions).toInt());
-    options.settleMs = qMax(0, parser.value(settle).toInt());
+    options.repetitions = qMax(1, parser.number("repetitions"));
+    options.settleMs = qMax(0, parser.number("settle"));
     options.sizes.clear();
-    for (const QString &size : parser.value(sizes).split(u',', Qt::SkipEmptyParts)) {
-        if (size.toInt() > 0) {
-            options.sizes.append(size.toInt());
+    for (const int size : parser.numbers("sizes")) {
+        if (size > 0) {
+            options.sizes.append(size);
         }
     }
-    options.lastPrefixCase = !parser.isSet(twoCases);
-    options.alternatives = !parser.isSet(noAlternatives);
+    options.lastPrefixCase = !parser.isSet("two-cases");
+    options.alternatives = !parser.isSet("no-alternatives");
 
     QTextStream(stdout) << "Machine: " << QSysInfo::prettyProductName() << ", "
                         << QSysInfo::currentCpuArchitecture() << ", " << QThread::idealThreadCount()
                         << " logical cores, Qt " << qVersion() << "\n";
-    if (parser.isSet(pure)) {
+    if (parser.isSet("pure")) {
         return FilterBench::run(options.repetitions) ? 0 : 1;
     }
     WalkStepBench bench(options);

@@ -2,10 +2,10 @@
 // latency from a page's load event to the request of the next page, less the delay.
 // Usage and figures: ../README.md.
 
-#include "SiteServer.h"
+#include "BenchOptions.h"
+#include "GeneratedSiteServer.h"
 #include "WalkerRun.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMap>
@@ -50,56 +50,37 @@ struct Options
 
 Options parseOptions(const QCoreApplication &application)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The walk's latency against the floor."));
-    parser.addHelpOption();
-    const QCommandLineOption program(
-        QStringLiteral("program"),
-        QStringLiteral("A build of the program, as label=path or path (repeatable)."),
-        QStringLiteral("path"));
-    const QCommandLineOption floor(QStringLiteral("floor"),
-                                   QStringLiteral("The floor walker executable."),
-                                   QStringLiteral("path"));
-    const QCommandLineOption sizes(QStringLiteral("sizes"),
-                                   QStringLiteral("Link counts (default 10,1000,30000)."),
-                                   QStringLiteral("list"), QStringLiteral("10,1000,30000"));
-    const QCommandLineOption pages(QStringLiteral("pages"),
-                                   QStringLiteral("Pages measured per run (default 25)."),
-                                   QStringLiteral("n"), QStringLiteral("25"));
-    const QCommandLineOption rounds(QStringLiteral("rounds"),
-                                    QStringLiteral("Runs of each case (default 2)."),
-                                    QStringLiteral("n"), QStringLiteral("2"));
-    const QCommandLineOption delay(QStringLiteral("delay"),
-                                   QStringLiteral("Walk delay in whole seconds (default 1)."),
-                                   QStringLiteral("s"), QStringLiteral("1"));
-    const QCommandLineOption csv(QStringLiteral("csv"),
-                                 QStringLiteral("Write every latency to this file."),
-                                 QStringLiteral("path"));
-    const QCommandLineOption errorLog(
-        QStringLiteral("stderr"),
-        QStringLiteral("Append the walkers' standard error to this file (default: dropped)."),
-        QStringLiteral("path"));
-    parser.addOptions({ program, floor, sizes, pages, rounds, delay, csv, errorLog });
+    BenchOptions parser(
+        "The walk's latency against the floor.",
+        {
+            { "program", "A build of the program, as label=path or path (repeatable).", "path" },
+            { "floor", "The floor walker executable.", "path" },
+            { "sizes", "Link counts.", "list", "10,1000,30000" },
+            { "pages", "Pages measured per run.", "n", "25" },
+            { "rounds", "Runs of each case.", "n", "2" },
+            { "delay", "Walk delay in whole seconds.", "s", "1" },
+            { "csv", "Write every latency to this file.", "path" },
+            { "stderr", "Append the walkers' standard error to this file (default: dropped).",
+              "path" },
+        });
     parser.process(application);
 
     Options options;
-    for (const QString &value : parser.values(program)) {
+    for (const QString &value : parser.texts("program")) {
         const qsizetype equals = value.indexOf(u'=');
         options.walkers.append(equals < 0
                                    ? Walker { QStringLiteral("program"), value, true }
                                    : Walker { value.left(equals), value.mid(equals + 1), true });
     }
-    if (parser.isSet(floor)) {
-        options.walkers.append(Walker { QStringLiteral("floor"), parser.value(floor), false });
+    if (parser.isSet("floor")) {
+        options.walkers.append(Walker { QStringLiteral("floor"), parser.text("floor"), false });
     }
-    for (const QString &size : parser.value(sizes).split(u',', Qt::SkipEmptyParts)) {
-        options.sizes.append(size.toInt());
-    }
-    options.pages = parser.value(pages).toInt();
-    options.rounds = parser.value(rounds).toInt();
-    options.delayMs = parser.value(delay).toInt() * 1000;
-    options.csvPath = parser.value(csv);
-    options.errorLog = parser.value(errorLog);
+    options.sizes = parser.numbers("sizes");
+    options.pages = parser.number("pages");
+    options.rounds = parser.number("rounds");
+    options.delayMs = parser.number("delay") * 1000;
+    options.csvPath = parser.text("csv");
+    options.errorLog = parser.text("stderr");
     if (options.walkers.isEmpty() || options.sizes.isEmpty() || options.pages < 1
         || options.rounds < 1) {
         parser.showHelp(2);
@@ -113,7 +94,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const Options options = parseOptions(application);
-    SiteServer server;
+    GeneratedSiteServer server;
     QTextStream out(stdout);
     QTextStream progress(stderr);
 

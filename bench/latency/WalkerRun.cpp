@@ -1,6 +1,6 @@
 #include "WalkerRun.h"
 
-#include "SiteServer.h"
+#include "GeneratedSiteServer.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -49,19 +49,21 @@ void end(QProcess &process)
     }
 }
 
-QList<std::pair<qint64, qint64>> spans(const QList<SiteServer::Request> &requests, int pages)
+QList<std::pair<qint64, qint64>> spans(const QList<GeneratedSiteServer::Request> &requests,
+                                       int pages)
 {
     QList<std::pair<qint64, qint64>> result;
     for (int step = firstMeasuredStep; step < firstMeasuredStep + pages; ++step) {
         qint64 loadEvent = -1;
-        for (const SiteServer::Request &request : requests) {
-            if (request.step == step && request.kind == SiteServer::Kind::LoadEvent) {
+        for (const GeneratedSiteServer::Request &request : requests) {
+            if (request.step == step && request.kind == GeneratedSiteServer::Kind::LoadEvent) {
                 loadEvent = request.nanoseconds;
                 break;
             }
         }
-        for (const SiteServer::Request &request : requests) {
-            if (loadEvent >= 0 && request.step == step + 1 && request.kind == SiteServer::Kind::Page
+        for (const GeneratedSiteServer::Request &request : requests) {
+            if (loadEvent >= 0 && request.step == step + 1
+                && request.kind == GeneratedSiteServer::Kind::Page
                 && request.nanoseconds >= loadEvent) {
                 result.append({ loadEvent, request.nanoseconds });
                 break;
@@ -73,8 +75,8 @@ QList<std::pair<qint64, qint64>> spans(const QList<SiteServer::Request> &request
 
 } // namespace
 
-WalkerRun::Result WalkerRun::walk(SiteServer &server, const Walker &walker, int run, int links,
-                                  int pages, int delayMs, const QString &errorLog)
+WalkerRun::Result WalkerRun::walk(GeneratedSiteServer &server, const Walker &walker, int run,
+                                  int links, int pages, int delayMs, const QString &errorLog)
 {
     const QString firstPage = server.pageUrl(run, links, 0);
     QTemporaryDir folder;
@@ -98,8 +100,9 @@ WalkerRun::Result WalkerRun::walk(SiteServer &server, const Walker &walker, int 
 
     QEventLoop loop;
     const auto connection = QObject::connect(
-        &server, &SiteServer::logged, &loop, [&](const SiteServer::Request &request) {
-            if (request.run == run && request.kind == SiteServer::Kind::Page
+        &server, &GeneratedSiteServer::logged, &loop,
+        [&](const GeneratedSiteServer::Request &request) {
+            if (request.run == run && request.kind == GeneratedSiteServer::Kind::Page
                 && request.step == firstMeasuredStep + pages) {
                 loop.quit();
             }

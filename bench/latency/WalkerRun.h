@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-class SiteServer;
+class GeneratedSiteServer;
 
 // A walker under test: the program itself (started from a folder of its own, with its settings
 // and a welcome page that opens the site) or the floor walker.
@@ -28,7 +28,7 @@ struct Result
 };
 
 // The walker's standard error goes to errorLog when one is given, else nowhere.
-Result walk(SiteServer &server, const Walker &walker, int run, int links, int pages, int delayMs,
-            const QString &errorLog);
+Result walk(GeneratedSiteServer &server, const Walker &walker, int run, int links, int pages,
+            int delayMs, const QString &errorLog);
 
 } // namespace WalkerRun

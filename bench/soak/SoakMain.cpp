@@ -1,7 +1,7 @@
+#include "BenchOptions.h"
 #include "SoakReport.h"
 #include "SoakRun.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,70 +12,52 @@ namespace {
 
 std::optional<SoakOptions> parseOptions(const QCoreApplication &application)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Walks a local site with the program or the bare walker for a set time and "
-                       "reports page count, gaps, CPU time and memory."));
-    parser.addHelpOption();
-    const QCommandLineOption program(QStringLiteral("program"),
-                                     QStringLiteral("The program's executable to run."),
-                                     QStringLiteral("path"));
-    const QCommandLineOption bare(
-        QStringLiteral("bare"),
-        QStringLiteral("The bare walker to run (default: bench_bare_walker beside this runner)."),
-        QStringLiteral("path"));
-    const QCommandLineOption site(
-        QStringLiteral("site"), QStringLiteral("Folder of the site to serve."),
-        QStringLiteral("folder"), QStringLiteral("/usr/share/doc/openjdk-17-jre-headless"));
-    const QCommandLineOption start(QStringLiteral("start"),
-                                   QStringLiteral("Path of the first page in the site."),
-                                   QStringLiteral("path"), QStringLiteral("/api/index.html"));
-    const QCommandLineOption minutes(QStringLiteral("minutes"),
-                                     QStringLiteral("Length of the run."), QStringLiteral("n"),
-                                     QStringLiteral("15"));
-    const QCommandLineOption delay(QStringLiteral("delay"),
-                                   QStringLiteral("Walk delay in seconds."), QStringLiteral("s"),
-                                   QStringLiteral("1"));
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("Port of the server (default: any free one)."),
-                                  QStringLiteral("n"), QStringLiteral("0"));
-    const QCommandLineOption label(QStringLiteral("label"),
-                                   QStringLiteral("Name of the run in its file names."),
-                                   QStringLiteral("text"));
-    const QCommandLineOption out(QStringLiteral("out"),
-                                 QStringLiteral("Folder for the report, request log and samples."),
-                                 QStringLiteral("folder"), QStringLiteral("."));
-    const QCommandLineOption atPages(
-        QStringLiteral("at-pages"),
-        QStringLiteral("Page counts at which to report the memory too, e.g. 163,300."),
-        QStringLiteral("list"));
-    parser.addOptions({ program, bare, site, start, minutes, delay, port, label, out, atPages });
+    BenchOptions parser(
+        "Walks a local site with the program or the bare walker for a set time and reports page "
+        "count, gaps, CPU time and memory.",
+        {
+            { "program", "The program's executable to run.", "path" },
+            { "bare", "The bare walker to run (default: bench_bare_walker beside this runner).",
+              "path" },
+            { "site", "Folder of the site to serve.", "folder",
+              "/usr/share/doc/openjdk-17-jre-headless" },
+            { "start", "Path of the first page in the site.", "path", "/api/index.html" },
+            { "minutes", "Length of the run.", "n", "15" },
+            { "delay", "Walk delay in seconds.", "s", "1" },
+            { "port", "Port of the server, 0 for any free one.", "n", "0" },
+            { "label", "Name of the run in its file names.", "text" },
+            { "out", "Folder for the report, request log and samples.", "folder", "." },
+            { "at-pages", "Page counts at which to report the memory too, e.g. 163,300.", "list" },
+        });
     parser.process(application);
 
+    const bool runsProgram = parser.isSet("program");
+    const bool bare = parser.isSet("bare");
     SoakOptions options;
-    options.runsProgram = parser.isSet(program);
-    options.walkerPath = options.runsProgram ? parser.value(program)
-        : parser.isSet(bare)
-        ? parser.value(bare)
-        : QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_walker");
+    options.runsProgram = runsProgram;
+    options.walkerPath = runsProgram ? parser.text("program")
+        : bare                       ? parser.text("bare")
+               : QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_walker");
     options.walkerPath = QFileInfo(options.walkerPath).absoluteFilePath();
-    options.label = parser.isSet(label)
-        ? parser.value(label)
-        : (options.runsProgram ? QStringLiteral("program") : QStringLiteral("bare"));
-    options.siteRoot = QFileInfo(parser.value(site)).absoluteFilePath();
-    options.startPath = parser.value(start);
+    options.label = parser.isSet("label") ? parser.text("label")
+                                          : (runsProgram ? QStringLiteral("program") : "bare");
+    options.siteRoot = QFileInfo(parser.text("site")).absoluteFilePath();
+    options.startPath = parser.text("start");
     if (!options.startPath.startsWith(u'/')) {
         options.startPath.prepend(u'/');
     }
-    options.minutes = parser.value(minutes).toInt();
-    options.delaySeconds = parser.value(delay).toInt();
-    options.port = quint16(parser.value(port).toUInt());
-    options.outputDirectory = QFileInfo(parser.value(out)).absoluteFilePath();
-    for (const QString &count : parser.value(atPages).split(u',', Qt::SkipEmptyParts)) {
-        options.reportedPageCounts.append(count.toInt());
-    }
+    options.minutes = parser.number("minutes");
+    options.delaySeconds = parser.number("delay");
+    const int port = parser.number("port");
+    options.port = quint16(port);
+    options.outputDirectory = QFileInfo(parser.text("out")).absoluteFilePath();
+    options.reportedPageCounts = parser.numbers("at-pages");
 
-    if (parser.isSet(program) && parser.isSet(bare)) {
+    if (port < 0 || port > 65535) {
+        qCritical("No port %d: give one from 0 to 65535.", port);
+        return std::nullopt;
+    }
+    if (runsProgram && bare) {
         qCritical("Give --program or --bare, not both.");
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 #include "SoakRun.h"
 
-#include "SiteServer.h"
+#include "FolderSiteServer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,12 +65,12 @@ bool SoakRun::start()
                     "largest_child_rss_mb,largest_child_pss_mb\n");
 
     m_clock.start();
-    m_server = new SiteServer(options.siteRoot, m_clock, &m_requestLog, this);
+    m_server = new FolderSiteServer(options.siteRoot, m_clock, &m_requestLog, this);
     if (!m_server->listen(options.port)) {
         qCritical("Cannot listen on 127.0.0.1:%d", options.port);
         return false;
     }
-    connect(m_server, &SiteServer::pageRequested, this, &SoakRun::handlePageRequest);
+    connect(m_server, &FolderSiteServer::pageRequested, this, &SoakRun::handlePageRequest);
     m_result.baseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(m_server->port());
     if (!m_walkerFolder.isValid() || !prepareWalkerFolder()) {
         qCritical("Cannot prepare the walker's folder");

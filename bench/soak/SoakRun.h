@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-class SiteServer;
+class FolderSiteServer;
 
 struct SoakOptions
 {
@@ -89,7 +89,7 @@ private:
     QTemporaryDir m_walkerFolder;
     QFile m_requestLog;
     QFile m_samples;
-    SiteServer *m_server = nullptr;
+    FolderSiteServer *m_server = nullptr;
     QProcess m_walker;
     QTimer m_sampleTimer;
     QTimer m_endTimer;

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMimeData>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -464,103 +463,6 @@ TEST_F(ConfigUnitTest, ListFieldsHoldOneEntryPerLine)
     // The long line is shown over several rows of the memo.
     QTextBlock block = dialog().TypeMemo->document()->firstBlock();
     EXPECT_GT(block.layout()->lineCount(), 1);
-}
-
-struct LineCase
-{
-    const char *name;
-    QString text;
-    QString kept;
-};
-
-const LineCase lineCases[] = {
-    { "crLf", QStringLiteral("http://site.fr/b.htm\r\nsecond line"),
-      QStringLiteral("http://site.fr/b.htm") },
-    { "lf", QStringLiteral("2\nx"), QStringLiteral("2") },
-    { "cr", QStringLiteral("2\rx"), QStringLiteral("2") },
-    { "finalBreak", QStringLiteral("http://site.fr/\r\n"), QStringLiteral("http://site.fr/") },
-    { "severalLines", QStringLiteral("a\n\nb\r\nc\rd"), QStringLiteral("a") },
-    // The first line may be empty: nothing of the later ones comes in.
-    { "breakFirst", QStringLiteral("\r\nhttp://site.fr/"), QString() },
-    // Blanks, tabs and other control characters stay: only line breaks end the line.
-    { "noBreak", QStringLiteral(" http://site.fr/\t\u0001a "),
-      QStringLiteral(" http://site.fr/\t\u0001a ") },
-};
-
-struct EntryWay
-{
-    const char *name;
-    std::function<void(OneLineEdit &, const QString &)> enter;
-};
-
-void dropOn(OneLineEdit &edit, const QString &text)
-{
-    QMimeData data;
-    data.setText(text);
-    const QPoint at(edit.width() - 2, edit.height() / 2);
-    // The application hands a drop only to the widget the drag entered.
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&edit, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&edit, &drop);
-}
-
-// Every way text reaches a one-line edit without being typed.
-const EntryWay entryWays[] = {
-    { "paste",
-      [](OneLineEdit &edit, const QString &text) {
-          QGuiApplication::clipboard()->setText(text);
-          edit.paste();
-      } },
-    { "ctrlV",
-      [](OneLineEdit &edit, const QString &text) {
-          QGuiApplication::clipboard()->setText(text);
-          QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-      } },
-    { "shiftInsert",
-      [](OneLineEdit &edit, const QString &text) {
-          QGuiApplication::clipboard()->setText(text);
-          QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
-      } },
-    { "drop", dropOn },
-    { "insert", [](OneLineEdit &edit, const QString &text) { edit.insert(text); } },
-    { "setText", [](OneLineEdit &edit, const QString &text) { edit.setText(text); } },
-};
-
-TEST_F(ConfigUnitTest, OneLineFieldsKeepTheFirstLineOfWhatComesIn)
-{
-    open();
-    for (OneLineEdit *field : { dialog().BaseUrlEdit, dialog().TimerEdit }) {
-        field->setFocus();
-        for (const EntryWay &way : entryWays) {
-            for (const LineCase &line : lineCases) {
-                SCOPED_TRACE(testing::Message()
-                             << (field == dialog().BaseUrlEdit ? "BaseUrlEdit " : "TimerEdit ")
-                             << way.name << " " << line.name);
-                field->clear();
-                way.enter(*field, line.text);
-                EXPECT_EQ(field->text(), line.kept);
-                EXPECT_EQ(field->cursorPosition(), line.kept.size());
-            }
-        }
-    }
-}
-
-TEST_F(ConfigUnitTest, PastingInsideTheTextKeepsWhatSurroundsIt)
-{
-    open();
-    OneLineEdit &field = *dialog().BaseUrlEdit;
-    field.setFocus();
-    field.setText(QStringLiteral("http://site.fr/a.htm"));
-    // "a" selected: the first line of the clipboard replaces it.
-    field.setSelection(15, 1);
-    QGuiApplication::clipboard()->setText(QStringLiteral("page\r\nsecond\r\n"));
-    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(field.text(), QStringLiteral("http://site.fr/page.htm"));
-    EXPECT_EQ(field.cursorPosition(), 19);
-    // Typing goes on where the pasted line ends.
-    QTest::keyClicks(&field, QStringLiteral("-2"));
-    EXPECT_EQ(field.text(), QStringLiteral("http://site.fr/page-2.htm"));
 }
 
 TEST_F(ConfigUnitTest, PastedLinesGoNeitherToTheWalkNorToTheSettingsFile)

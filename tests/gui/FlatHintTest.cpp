@@ -257,10 +257,28 @@ TEST_F(FlatHintBehaviourTest, HidesAfterTheHideDelayAndStaysHiddenOverTheSameWid
     EXPECT_FALSE(hint->isHintVisible());
 }
 
-TEST_F(FlatHintBehaviourTest, MovingOnToTheNextWidgetShowsItsHintAfterTheShortDelay)
+struct MoveOnCase
+{
+    const char *name;
+    // On the way to the next widget, the pointer crosses a widget without hint.
+    bool throughAGap;
+};
+
+class FlatHintMoveOnTest : public FlatHintBehaviourTest,
+                           public ::testing::WithParamInterface<MoveOnCase>
+{
+};
+
+TEST_P(FlatHintMoveOnTest, TheNextWidgetShowsItsHintAfterTheShortDelay)
 {
     QTest::mouseMove(first);
     ASSERT_TRUE(waitShown(QStringLiteral("Ouvrir une page"), 3000));
+
+    if (GetParam().throughAGap) {
+        // The gap hides the hint at once but keeps the short delay for the next.
+        QTest::mouseMove(gap);
+        EXPECT_FALSE(hint->isHintVisible());
+    }
 
     QElapsedTimer sinceMove;
     sinceMove.start();
@@ -269,20 +287,12 @@ TEST_F(FlatHintBehaviourTest, MovingOnToTheNextWidgetShowsItsHintAfterTheShortDe
     EXPECT_LT(sinceMove.elapsed(), FlatHint::initialDelay);
 }
 
-TEST_F(FlatHintBehaviourTest, AGapWithoutHintHidesAtOnceButKeepsTheShortDelayForTheNext)
-{
-    QTest::mouseMove(first);
-    ASSERT_TRUE(waitShown(QStringLiteral("Ouvrir une page"), 3000));
-
-    QTest::mouseMove(gap);
-    EXPECT_FALSE(hint->isHintVisible());
-
-    QElapsedTimer sinceMove;
-    sinceMove.start();
-    QTest::mouseMove(second);
-    ASSERT_TRUE(waitShown(QStringLiteral("Arrêter la promenade"), 3000));
-    EXPECT_LT(sinceMove.elapsed(), FlatHint::initialDelay);
-}
+INSTANTIATE_TEST_SUITE_P(Ways, FlatHintMoveOnTest,
+                         ::testing::Values(MoveOnCase { "Straight", false },
+                                           MoveOnCase { "ThroughAGapWithoutHint", true }),
+                         [](const ::testing::TestParamInfo<MoveOnCase> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(FlatHintBehaviourTest, LeavingTheWindowBeforeTheDelayShowsNothing)
 {

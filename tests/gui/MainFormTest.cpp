@@ -7,6 +7,7 @@
 #include "widgets/MemoEdit.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +72,78 @@ TEST(MainFormLayout, WindowHasItsCaptionSizeAndParts)
     EXPECT_EQ(form.centralWidget()->geometry().top(), form.ToolBar1->geometry().bottom() + 1);
     EXPECT_EQ(form.centralWidget()->geometry().bottom() + 1, form.StatusBar->geometry().top());
     EXPECT_EQ(form.centralWidget()->width(), form.width());
+}
+
+TEST(MainFormLayout, TheFirstShowCentresTheWindowOnItsScreenAndLaterShowsLeaveItWhereItIs)
+{
+    ProgramHarness program { new FakeBrowser };
+    TMainForm &form = program.mainForm();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form.frameGeometry().size() == TMainForm::outerSize; }));
+    const QPoint centre = form.screen()->availableGeometry().center();
+    EXPECT_LE((form.frameGeometry().center() - centre).manhattanLength(), 2)
+        << testing::PrintToString(form.frameGeometry());
+
+    // Moved away, hidden and shown again, the window stays where it was left.
+    const QPoint elsewhere = centre - QPoint(300, 200);
+    form.move(elsewhere);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry().topLeft() == elsewhere; }));
+    form.hide();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.frameGeometry(), QRect(elsewhere, TMainForm::outerSize));
+}
+
+// Takes over what the desktop does with web addresses while it lives, and keeps them.
+class WebAddressCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    WebAddressCatcher()
+    {
+        for (const QString &scheme : schemes) {
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+        }
+    }
+    ~WebAddressCatcher() override
+    {
+        for (const QString &scheme : schemes) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+    }
+
+    QStringList opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url.toString()); }
+
+private:
+    const QStringList schemes { QStringLiteral("http"), QStringLiteral("https") };
+};
+
+TEST(MainFormLayout, ClickingTheLogoOpensTheMakersPageInTheDesktopsBrowser)
+{
+    WebAddressCatcher desktop;
+    FakeBrowser *browser = new FakeBrowser;
+    ProgramHarness program { browser };
+    TMainForm &form = program.mainForm();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QStringList navigations = browser->navigations;
+
+    // A press on the logo let go beside it is no click.
+    QTest::mousePress(form.Image1, Qt::LeftButton);
+    QTest::mouseRelease(form.Image1, Qt::LeftButton, {}, QPoint(-3, -3));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+
+    QTest::mouseClick(form.Image1, Qt::LeftButton);
+    EXPECT_EQ(desktop.opened, QStringList { "http://www.ternisk.fr/" });
+    // The page goes to the desktop's browser, not to the walk's.
+    EXPECT_EQ(browser->navigations, navigations);
+    EXPECT_TRUE(program.errors.isEmpty());
 }
 
 struct ActionRow
@@ -279,3 +353,5 @@ TEST_F(MainFormOnTheEngine, RefreshStartsTheWalkFromThePageOnScreen)
 }
 
 } // namespace
+
+#include "MainFormTest.moc"

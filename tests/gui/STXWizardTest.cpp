@@ -1,8 +1,8 @@
 #include "controls/STXWizard.h"
 
+#include "gui/TestPalette.h"
 #include "widgets/SystemColors.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -15,15 +15,6 @@ namespace {
 constexpr int exampleWidth = 433;
 constexpr int exampleHeight = 57;
 constexpr int sampleRow = 53;
-
-std::string rgbText(const QColor &color)
-{
-    return QStringLiteral("(%1,%2,%3)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .toStdString();
-}
 
 std::string rgbAt(const QImage &image, int x, int y)
 {
@@ -57,98 +48,15 @@ QImage render(const StxWizardLook &look, QSize size = QSize(exampleWidth, exampl
     return render(look, size, QRect(QPoint(0, 0), size));
 }
 
-// Every colour of the test palette is distinct and differs from white, so a pixel tells which
-// role painted it.
-QColor testColor(QPalette::ColorGroup group, QPalette::ColorRole role)
-{
-    return QColor(40 + 60 * int(group), 10 * int(role), 77);
-}
-
 const QColor testButton = testColor(QPalette::Active, QPalette::Button);
 const QColor testDark = testColor(QPalette::Active, QPalette::Dark);
 const QColor testLight = testColor(QPalette::Active, QPalette::Light);
 
 class StxWizardTest : public ::testing::Test
 {
-protected:
-    void SetUp() override
-    {
-        m_savedPalette = QApplication::palette();
-        QPalette palette;
-        for (int group = 0; group < QPalette::NColorGroups; ++group) {
-            for (int role = 0; role < QPalette::NColorRoles; ++role) {
-                const auto colorGroup = QPalette::ColorGroup(group);
-                const auto colorRole = QPalette::ColorRole(role);
-                palette.setColor(colorGroup, colorRole, testColor(colorGroup, colorRole));
-            }
-        }
-        QApplication::setPalette(palette);
-    }
-
-    void TearDown() override { QApplication::setPalette(m_savedPalette); }
-
 private:
-    QPalette m_savedPalette;
+    TestPalette m_palette;
 };
-
-// colorToRgb
-
-TEST_F(StxWizardTest, PlainColoursGiveTheirOwnRgb)
-{
-    EXPECT_EQ(rgbText(colorToRgb(0x00B58112)), rgbText(QColor(18, 129, 181)));
-    EXPECT_EQ(rgbText(colorToRgb(clWhite)), white);
-    EXPECT_EQ(rgbText(colorToRgb(clBlack)), rgbText(Qt::black));
-}
-
-struct SystemColorCase
-{
-    quint32 value;
-    QPalette::ColorGroup group;
-    QPalette::ColorRole role;
-};
-
-class SystemColorMapping : public StxWizardTest,
-                           public ::testing::WithParamInterface<SystemColorCase>
-{
-};
-
-TEST_P(SystemColorMapping, FollowsTheApplicationPalette)
-{
-    const SystemColorCase &c = GetParam();
-    EXPECT_EQ(rgbText(colorToRgb(c.value)), rgbText(testColor(c.group, c.role)))
-        << "system colour " << systemColorIndex(c.value);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Roles, SystemColorMapping,
-    ::testing::Values(SystemColorCase { clBtnFace, QPalette::Active, QPalette::Button },
-                      SystemColorCase { clBtnShadow, QPalette::Active, QPalette::Dark },
-                      SystemColorCase { clBtnHighlight, QPalette::Active, QPalette::Light },
-                      SystemColorCase { clBtnText, QPalette::Active, QPalette::ButtonText },
-                      SystemColorCase { clWindow, QPalette::Active, QPalette::Base },
-                      SystemColorCase { clWindowText, QPalette::Active, QPalette::Text },
-                      SystemColorCase { clHighlight, QPalette::Active, QPalette::Highlight },
-                      SystemColorCase { clHighlightText, QPalette::Active,
-                                        QPalette::HighlightedText },
-                      SystemColorCase { clGrayText, QPalette::Disabled, QPalette::Text },
-                      SystemColorCase { clInfoBk, QPalette::Active, QPalette::ToolTipBase },
-                      SystemColorCase { clInfoText, QPalette::Active, QPalette::ToolTipText },
-                      SystemColorCase { cl3DDkShadow, QPalette::Active, QPalette::Shadow },
-                      SystemColorCase { cl3DLight, QPalette::Active, QPalette::Midlight },
-                      SystemColorCase { clMenu, QPalette::Active, QPalette::Window }));
-
-TEST_F(StxWizardTest, SystemColoursTrackAPaletteChange)
-{
-    QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Active, QPalette::Button, QColor(1, 2, 3));
-    QApplication::setPalette(palette);
-    EXPECT_EQ(rgbText(colorToRgb(clBtnFace)), rgbText(QColor(1, 2, 3)));
-}
-
-TEST_F(StxWizardTest, UnknownSystemColourIsBlack)
-{
-    EXPECT_EQ(rgbText(colorToRgb(0xFF0000FF)), rgbText(Qt::black));
-}
 
 // Gradient arithmetic
 

@@ -1,6 +1,6 @@
 #include "core/DelayConversion.h"
 
-#include "core/OperationError.h"
+#include "support/ErrorMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +39,8 @@ class DelayRefused : public ::testing::TestWithParam<const char16_t *>
 TEST_P(DelayRefused, FailsWithTheTextAsTyped)
 {
     const QString text = QString::fromUtf16(GetParam());
-    try {
-        DelayConversion::toInteger(text);
-        FAIL() << "accepted " << text.toStdString();
-    } catch (const OperationError &error) {
-        EXPECT_EQ(error.message(),
-                  QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(text));
-    }
+    EXPECT_EQ(errorMessageOf([&] { DelayConversion::toInteger(text); }),
+              QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DelayRefused,
@@ -78,14 +73,9 @@ TEST(DelayConversion, RefusesADelayWhoseMillisecondsWouldWrap)
 {
     for (const QString &text :
          { QStringLiteral("-1"), QStringLiteral("2147484"), QStringLiteral("$7FFFFFFF") }) {
-        try {
-            DelayConversion::toIntervalMs(text);
-            FAIL() << "accepted " << text.toStdString();
-        } catch (const OperationError &error) {
-            EXPECT_EQ(error.message(),
-                      QStringLiteral("'%1' n'est pas une durée valide (de 0 à 2147483 secondes)")
-                          .arg(text));
-        }
+        EXPECT_EQ(
+            errorMessageOf([&] { DelayConversion::toIntervalMs(text); }),
+            QStringLiteral("'%1' n'est pas une durée valide (de 0 à 2147483 secondes)").arg(text));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "settings/TextFile.h"
 
-#include "core/OperationError.h"
+#include "support/ErrorMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,15 +153,12 @@ TEST_F(TextFileTest, unreadableFileRaisesWithItsPath)
 {
     const QString folder = path("folder.typ");
     ASSERT_TRUE(QDir().mkdir(folder));
-    try {
-        TextFile::read(folder);
-        FAIL() << "no error raised";
-    } catch (const OperationError &error) {
-        const QString prefix = QStringLiteral("Impossible d'ouvrir le fichier \"%1\". ")
-                                   .arg(QDir::toNativeSeparators(folder));
-        EXPECT_TRUE(error.message().startsWith(prefix)) << error.message().toStdString();
-        EXPECT_GT(error.message().size(), prefix.size());
-    }
+    const std::optional<QString> message = errorMessageOf([&] { TextFile::read(folder); });
+    ASSERT_TRUE(message.has_value()) << "no error raised";
+    const QString prefix = QStringLiteral("Impossible d'ouvrir le fichier \"%1\". ")
+                               .arg(QDir::toNativeSeparators(folder));
+    EXPECT_TRUE(message->startsWith(prefix)) << message->toStdString();
+    EXPECT_GT(message->size(), prefix.size());
 }
 
 TEST_F(TextFileTest, fileThatCannotBeCreatedRaisesWithItsPath)
@@ -171,15 +168,14 @@ TEST_F(TextFileTest, fileThatCannotBeCreatedRaisesWithItsPath)
     const QString paths[] = { path("none/list.typ"), path("plain/list.typ"), path("folder.typ") };
     for (const QString &target : paths) {
         SCOPED_TRACE(target.toStdString());
-        try {
-            TextFile::write(target, QStringLiteral("a"), TextFile::Encoding::System);
-            ADD_FAILURE() << "no error raised";
-        } catch (const OperationError &error) {
-            const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
-                                       .arg(QDir::toNativeSeparators(target));
-            EXPECT_TRUE(error.message().startsWith(prefix)) << error.message().toStdString();
-            EXPECT_GT(error.message().size(), prefix.size());
-        }
+        const QString message
+            = errorMessageOf([&] {
+                  TextFile::write(target, QStringLiteral("a"), TextFile::Encoding::System);
+              }).value_or(QStringLiteral("no error raised"));
+        const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
+                                   .arg(QDir::toNativeSeparators(target));
+        EXPECT_TRUE(message.startsWith(prefix)) << message.toStdString();
+        EXPECT_GT(message.size(), prefix.size());
     }
     EXPECT_TRUE(QFileInfo(path("folder.typ")).isDir());
 }
@@ -235,13 +231,12 @@ TEST_F(TextFileTest, failedWriteRaisesAndKeepsTheOldFile)
 {
     writeBytes(path(), "old\r\n");
     const QString text(4096, u'x');
-    try {
+    {
         const FileSizeLimit limit(1024);
         ASSERT_TRUE(limit.isActive());
-        TextFile::write(path(), text, TextFile::Encoding::System);
-        FAIL() << "no error raised";
-    } catch (const OperationError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Erreur d'écriture dans le flux"));
+        EXPECT_EQ(
+            errorMessageOf([&] { TextFile::write(path(), text, TextFile::Encoding::System); }),
+            QStringLiteral("Erreur d'écriture dans le flux"));
     }
     EXPECT_EQ(readBytes(path()), "old\r\n");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList { "list.typ" });

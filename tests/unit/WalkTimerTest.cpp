@@ -29,7 +29,18 @@ TEST(WalkTimer, FiresPeriodicallyWhileOn)
     EXPECT_EQ(ticks.count(), count);
 }
 
-TEST(WalkTimer, SwitchingOnWhileOnKeepsTheCountdown)
+// What may reach a running timer again and again without restarting its countdown.
+struct RepeatCase
+{
+    const char *name;
+    void (*repeat)(WalkTimer &timer);
+};
+
+class WalkTimerRepeat : public ::testing::TestWithParam<RepeatCase>
+{
+};
+
+TEST_P(WalkTimerRepeat, KeepsTheCountdown)
 {
     WalkTimer timer;
     timer.setInterval(400);
@@ -37,30 +48,21 @@ TEST(WalkTimer, SwitchingOnWhileOnKeepsTheCountdown)
     QSignalSpy ticks(&timer, &WalkTimer::timeout);
     QElapsedTimer elapsed;
     elapsed.start();
-    // Switched on again and again, a restarting timer would never reach its interval.
+    // Repeated again and again, a restarting timer would never reach its interval.
     while (ticks.isEmpty() && elapsed.elapsed() < 3000) {
-        timer.setEnabled(true);
+        GetParam().repeat(timer);
         QTest::qWait(20);
     }
     EXPECT_EQ(ticks.count(), 1);
     EXPECT_LT(elapsed.elapsed(), 1500);
 }
 
-TEST(WalkTimer, SameIntervalKeepsTheCountdown)
-{
-    WalkTimer timer;
-    timer.setInterval(400);
-    timer.setEnabled(true);
-    QSignalSpy ticks(&timer, &WalkTimer::timeout);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (ticks.isEmpty() && elapsed.elapsed() < 3000) {
-        timer.setInterval(400);
-        QTest::qWait(20);
-    }
-    EXPECT_EQ(ticks.count(), 1);
-    EXPECT_LT(elapsed.elapsed(), 1500);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Calls, WalkTimerRepeat,
+    ::testing::Values(
+        RepeatCase { "SwitchingOnWhileOn", [](WalkTimer &timer) { timer.setEnabled(true); } },
+        RepeatCase { "SameInterval", [](WalkTimer &timer) { timer.setInterval(400); } }),
+    [](const ::testing::TestParamInfo<RepeatCase> &info) { return info.param.name; });
 
 TEST(WalkTimer, AnotherIntervalWhileOnStartsAFullCountdown)
 {

@@ -12,13 +12,13 @@ class QTcpSocket;
 // validation like a plain static web server, HTML pages to be revalidated at each view, and writes
 // one log line per request. A page request is a GET for a document to show (Sec-Fetch-Dest:
 // document), or for an HTML file when the client does not say.
-class SiteServer : public QObject
+class FolderSiteServer : public QObject
 {
     Q_OBJECT
 
 public:
-    SiteServer(const QString &rootPath, const QElapsedTimer &clock, QIODevice *log,
-               QObject *parent = nullptr);
+    FolderSiteServer(const QString &rootPath, const QElapsedTimer &clock, QIODevice *log,
+                     QObject *parent = nullptr);
 
     bool listen(quint16 port);
     quint16 port() const { return m_server.serverPort(); }

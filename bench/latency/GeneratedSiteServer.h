@@ -12,7 +12,7 @@ class QTcpSocket;
 // pages of step + 1 (all inside the site, all of a type the walk takes, none to the page itself)
 // and, at its window load event, asks /loaded<its own path>. Nothing is cached, so every visit
 // reaches the server.
-class SiteServer : public QTcpServer
+class GeneratedSiteServer : public QTcpServer
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ public:
         int step;
     };
 
-    explicit SiteServer(QObject *parent = nullptr);
+    explicit GeneratedSiteServer(QObject *parent = nullptr);
 
     QString baseUrl() const;
     QString pageUrl(int run, int links, int step, int index = 0) const;
@@ -42,7 +42,7 @@ public:
     static QByteArray page(int run, int links, int step);
 
 signals:
-    void logged(const SiteServer::Request &request);
+    void logged(const GeneratedSiteServer::Request &request);
 
 private:
     void receive(QTcpSocket *socket);

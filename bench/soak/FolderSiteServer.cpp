@@ -1,4 +1,4 @@
-#include "SiteServer.h"
+#include "FolderSiteServer.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -49,22 +49,22 @@ QByteArray httpDate(const QDateTime &time)
 
 } // namespace
 
-SiteServer::SiteServer(const QString &rootPath, const QElapsedTimer &clock, QIODevice *log,
-                       QObject *parent)
+FolderSiteServer::FolderSiteServer(const QString &rootPath, const QElapsedTimer &clock,
+                                   QIODevice *log, QObject *parent)
     : QObject(parent)
     , m_rootPath(QFileInfo(rootPath).canonicalFilePath())
     , m_clock(clock)
     , m_log(log)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &SiteServer::acceptConnections);
+    connect(&m_server, &QTcpServer::newConnection, this, &FolderSiteServer::acceptConnections);
 }
 
-bool SiteServer::listen(quint16 port)
+bool FolderSiteServer::listen(quint16 port)
 {
     return m_server.listen(QHostAddress::LocalHost, port);
 }
 
-void SiteServer::acceptConnections()
+void FolderSiteServer::acceptConnections()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         m_buffers.insert(socket, {});
@@ -76,7 +76,7 @@ void SiteServer::acceptConnections()
     }
 }
 
-void SiteServer::readRequests(QTcpSocket *socket)
+void FolderSiteServer::readRequests(QTcpSocket *socket)
 {
     QByteArray &buffer = m_buffers[socket];
     buffer.append(socket->readAll());
@@ -140,8 +140,8 @@ void SiteServer::readRequests(QTcpSocket *socket)
     }
 }
 
-SiteServer::Response SiteServer::respond(const QString &path,
-                                         const QByteArray &ifModifiedSince) const
+FolderSiteServer::Response FolderSiteServer::respond(const QString &path,
+                                                     const QByteArray &ifModifiedSince) const
 {
     const QString localPath = localPathFor(path);
     if (localPath.isEmpty()) {
@@ -160,7 +160,7 @@ SiteServer::Response SiteServer::respond(const QString &path,
 
 // Empty when the path names nothing inside the root. Symbolic links are followed: a packaged
 // documentation tree links its script libraries from elsewhere on the system.
-QString SiteServer::localPathFor(const QString &path) const
+QString FolderSiteServer::localPathFor(const QString &path) const
 {
     const QString cleaned = QDir::cleanPath(m_rootPath + u'/' + path);
     if (!cleaned.startsWith(m_rootPath + u'/') && cleaned != m_rootPath) {

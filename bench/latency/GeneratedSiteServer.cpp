@@ -1,4 +1,4 @@
-#include "SiteServer.h"
+#include "GeneratedSiteServer.h"
 
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -18,7 +18,7 @@ QByteArray response(const QByteArray &status, const QByteArray &type, const QByt
 
 } // namespace
 
-SiteServer::SiteServer(QObject *parent)
+GeneratedSiteServer::GeneratedSiteServer(QObject *parent)
     : QTcpServer(parent)
 {
     connect(this, &QTcpServer::newConnection, this, [this] {
@@ -34,17 +34,17 @@ SiteServer::SiteServer(QObject *parent)
     listen(QHostAddress::LocalHost);
 }
 
-QString SiteServer::baseUrl() const
+QString GeneratedSiteServer::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort());
 }
 
-QString SiteServer::pageUrl(int run, int links, int step, int index) const
+QString GeneratedSiteServer::pageUrl(int run, int links, int step, int index) const
 {
     return baseUrl() + QStringLiteral("r%1/n%2/%3/%4.htm").arg(run).arg(links).arg(step).arg(index);
 }
 
-QByteArray SiteServer::page(int run, int links, int step)
+QByteArray GeneratedSiteServer::page(int run, int links, int step)
 {
     const QByteArray folder = "/r" + QByteArray::number(run) + "/n" + QByteArray::number(links)
         + "/" + QByteArray::number(step + 1) + "/";
@@ -61,7 +61,7 @@ QByteArray SiteServer::page(int run, int links, int step)
     return html;
 }
 
-void SiteServer::receive(QTcpSocket *socket)
+void GeneratedSiteServer::receive(QTcpSocket *socket)
 {
     QByteArray &pending = m_pending[socket];
     if (pending.isEmpty()) {
@@ -77,7 +77,7 @@ void SiteServer::receive(QTcpSocket *socket)
     pending.clear();
 }
 
-void SiteServer::answer(QTcpSocket *socket, const QByteArray &head)
+void GeneratedSiteServer::answer(QTcpSocket *socket, const QByteArray &head)
 {
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     const QString path

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+
+class QCoreApplication;
+
+// One option of a bench driver: a flag without valueName; with a default value, the help shows it.
+struct BenchOption
+{
+    const char *name;
+    const char *help;
+    const char *valueName = nullptr;
+    const char *defaultValue = nullptr;
+};
+
+// The command line of a bench driver: options declared in a table, read back by name. A number
+// that is not one ends the program with a message naming the option, instead of running with 0.
+class BenchOptions
+{
+public:
+    BenchOptions(const char *description, std::initializer_list<BenchOption> options);
+
+    // Reads the command line; --help, an unknown option or a missing value end the program.
+    void process(const QCoreApplication &application);
+
+    bool isSet(const char *name) const;
+    QString text(const char *name) const;
+    // Every value of a repeated option.
+    QStringList texts(const char *name) const;
+    int number(const char *name) const;
+    // A comma-separated list of numbers.
+    QList<int> numbers(const char *name) const;
+
+    // Prints the usage and ends the program with exitCode.
+    [[noreturn]] void showHelp(int exitCode) { m_parser.showHelp(exitCode); }
+
+private:
+    QCommandLineParser m_parser;
+};
