@@ -5,6 +5,7 @@
 #include "core/RandomGenerator.h"
 #include "support/FakeBrowser.h"
 #include "support/FakeSettingsFields.h"
+#include "support/WalkWiring.h"
 #include "walk/WalkController.h"
 
 #include <QDBusPendingCallWatcher>
@@ -202,10 +203,7 @@ TEST_F(ScreenSaverInhibitorTest, ASlowPageKeepsTheScreenAwakeUntilTheWalkIsStopp
     RandomGenerator random;
     WalkController walk(&browser, &random);
     walk.setSettings(&settings);
-    QObject::connect(&browser, &BrowserControl::navigationStarted, &walk,
-                     &WalkController::handleNavigationStarted);
-    QObject::connect(&browser, &BrowserControl::documentComplete, &walk,
-                     &WalkController::handleDocumentComplete);
+    forwardBrowserEvents(browser, walk);
     QObject::connect(&walk, &WalkController::walkingChanged, &inhibitor,
                      &ScreenSaverInhibitor::setInhibited);
 

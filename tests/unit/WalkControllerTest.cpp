@@ -6,6 +6,7 @@
 #include "support/ErrorMessage.h"
 #include "support/FakeBrowser.h"
 #include "support/FakeSettingsFields.h"
+#include "support/WalkWiring.h"
 #include "walk/LinkWalk.h"
 
 #include <QSignalSpy>
@@ -26,13 +27,7 @@ protected:
         settings.setTypesText(QStringLiteral(".htm\r\n.html\r\n"));
         settings.setExcludedText(QString());
         walk.setSettings(&settings);
-        // As the main window forwards them.
-        QObject::connect(&browser, &BrowserControl::navigationStarted, &walk,
-                         &WalkController::handleNavigationStarted);
-        QObject::connect(&browser, &BrowserControl::documentComplete, &walk,
-                         &WalkController::handleDocumentComplete);
-        QObject::connect(&browser, &BrowserControl::downloadRefused, &walk,
-                         &WalkController::handleDownloadRefused);
+        forwardBrowserEvents(browser, walk);
         browser.location = QStringLiteral("http://site.fr/ici.htm");
         walk.setClock([this] { return now; });
     }
