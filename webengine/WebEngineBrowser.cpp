@@ -1,17 +1,21 @@
 #include "WebEngineBrowser.h"
 
+#include "PersonInput.h"
 #include "RendererProcess.h"
+#include "UnattendedPage.h"
 #include "core/LocalPath.h"
 #include "core/OperationError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
+#include <QWebEngineNavigationRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -19,14 +23,17 @@
 
 namespace {
 
+QString scriptResource(const QString &name)
+{
+    QFile file(QStringLiteral(":/webengine/") + name);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
 // The link-reading function, called with what to read (see LinkList.js).
 QString linkListScript(const QJsonValue &wanted)
 {
-    static const QString function = [] {
-        QFile file(QStringLiteral(":/webengine/LinkList.js"));
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
-    }();
+    static const QString function = scriptResource(QStringLiteral("LinkList.js"));
     const QString argument = wanted.isArray()
         ? QString::fromUtf8(QJsonDocument(wanted.toArray()).toJson(QJsonDocument::Compact))
         : u'"' + wanted.toString() + u'"';
@@ -50,24 +57,6 @@ std::optional<QStringList> toAddressList(const QVariant &value)
     return addresses;
 }
 
-// An unattended screen has nobody to answer a page's dialogs, and no room for extra windows:
-// dialogs are answered at once and links that ask for a new window open in place.
-class UnattendedPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    QWebEnginePage *createWindow(WebWindowType) override { return this; }
-    void javaScriptAlert(const QUrl &, const QString &) override { }
-    // Also asked before leaving a page that objects to it: leaving must always win.
-    bool javaScriptConfirm(const QUrl &, const QString &) override { return true; }
-    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
-    {
-        return false;
-    }
-};
-
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QObject *parent, QWebEngineProfile *profile)
@@ -75,7 +64,8 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent, QWebEngineProfile *profile)
     , m_view(new QWebEngineView)
     , m_loadTimeLimit(new QTimer(this))
 {
-    m_page = profile ? new UnattendedPage(profile, m_view) : new UnattendedPage(m_view);
+    m_page = new UnattendedPage(profile, m_view);
+    m_personInput = new PersonInput(m_view);
     connect(m_view, &QObject::destroyed, this, [this] {
         m_view = nullptr;
         m_page = nullptr;
@@ -90,6 +80,15 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent, QWebEngineProfile *profile)
     connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserControl::statusTextChanged);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             &WebEngineBrowser::handleRenderProcessTerminated);
+    connect(m_page, &QWebEnginePage::navigationRequested, this,
+            [this](const QWebEngineNavigationRequest &request) {
+                if (request.isMainFrame()) {
+                    ++m_navigations;
+                }
+            });
+    // The profile may serve other pages too.
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this,
+            &WebEngineBrowser::handleDownloadRequested);
 
     m_loadTimeLimit->setSingleShot(true);
     // A coarse timer may fire a twentieth early.
@@ -134,10 +133,10 @@ void WebEngineBrowser::navigate(const QString &address)
                                             "<title>Adresse incorrecte</title></head><body>"
                                             "<h1>Adresse incorrecte</h1><p>%1</p></body></html>")
                                  .arg(address.toHtmlEscaped());
-        requestNavigation([this, html] { m_page->setHtml(html); });
+        requestNavigation(QUrl(), [this, html] { m_page->setHtml(html); });
         return;
     }
-    requestNavigation([this, url] { m_page->load(url); });
+    requestNavigation(url, [this, url] { m_page->load(url); });
 }
 
 void WebEngineBrowser::goBack()
@@ -145,7 +144,8 @@ void WebEngineBrowser::goBack()
     if (!m_page->history()->canGoBack()) {
         throw OperationError(QStringLiteral("Erreur non spécifiée"));
     }
-    requestNavigation([this] { m_page->triggerAction(QWebEnginePage::Back); });
+    requestNavigation(m_page->history()->backItem().url(),
+                      [this] { m_page->triggerAction(QWebEnginePage::Back); });
 }
 
 void WebEngineBrowser::goForward()
@@ -153,12 +153,13 @@ void WebEngineBrowser::goForward()
     if (!m_page->history()->canGoForward()) {
         throw OperationError(QStringLiteral("Erreur non spécifiée"));
     }
-    requestNavigation([this] { m_page->triggerAction(QWebEnginePage::Forward); });
+    requestNavigation(m_page->history()->forwardItem().url(),
+                      [this] { m_page->triggerAction(QWebEnginePage::Forward); });
 }
 
 void WebEngineBrowser::refresh()
 {
-    requestNavigation([this] { m_page->triggerAction(QWebEnginePage::Reload); });
+    requestNavigation(m_page->url(), [this] { m_page->triggerAction(QWebEnginePage::Reload); });
 }
 
 void WebEngineBrowser::stop()
@@ -188,14 +189,12 @@ void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         m_engineLoading = true;
         m_rendererGone = false;
-        // A newer load replaces the pending one, which thereby ends.
-        completePendingLoad();
-        m_stopRequested = false;
-        m_loadPending = true;
-        m_loadTimeLimit->start();
-        emit navigationStarted(NavigationCause::Requested);
-        emit statusTextChanged(
-            QStringLiteral("Ouverture de la page %1...").arg(info.url().toDisplayString()));
+        const bool requested
+            = (m_sinceRequest.isValid() && m_sinceRequest.elapsed() < requestedStartMs)
+            || m_personInput->isRecent();
+        m_sinceRequest.invalidate();
+        beginPendingLoad(requested ? NavigationCause::Requested : NavigationCause::PageMade,
+                         info.url());
         return;
     }
     m_engineLoading = false;
@@ -205,6 +204,17 @@ void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
         return;
     }
     completePendingLoad();
+}
+
+void WebEngineBrowser::beginPendingLoad(NavigationCause cause, const QUrl &url)
+{
+    // A newer load replaces the pending one, which thereby ends.
+    completePendingLoad();
+    m_stopRequested = false;
+    m_loadPending = true;
+    m_loadTimeLimit->start();
+    emit navigationStarted(cause);
+    emit statusTextChanged(QStringLiteral("Ouverture de la page %1...").arg(url.toDisplayString()));
 }
 
 void WebEngineBrowser::completePendingLoad()
@@ -228,6 +238,19 @@ void WebEngineBrowser::giveUpPendingLoad()
     // keeps the load open until the renderer is ended (see requestNavigation()).
     completePendingLoad();
     m_page->triggerAction(QWebEnginePage::Stop);
+    // A welcome page that opens the site by a refresh must still open it.
+    static const QString pendingRefresh = scriptResource(QStringLiteral("PendingRefresh.js"));
+    m_page->runJavaScript(pendingRefresh, QWebEngineScript::ApplicationWorld);
+}
+
+void WebEngineBrowser::handleDownloadRequested(QWebEngineDownloadRequest *download)
+{
+    if (download->page() != m_page) {
+        return;
+    }
+    // An unattended screen keeps nothing and shows no download.
+    download->cancel();
+    emit downloadRefused();
 }
 
 void WebEngineBrowser::handleLoadProgress(int progress)
@@ -237,7 +260,7 @@ void WebEngineBrowser::handleLoadProgress(int progress)
     }
 }
 
-void WebEngineBrowser::requestNavigation(std::function<void()> navigation)
+void WebEngineBrowser::requestNavigation(const QUrl &target, std::function<void()> navigation)
 {
     // A renderer counts as lost when a link read got no answer in its time and nothing has
     // answered since: its page runs a script that does not yield. The engine can still leave that
@@ -246,16 +269,34 @@ void WebEngineBrowser::requestNavigation(std::function<void()> navigation)
     // even that while the given-up load of the page is still open). Since the page is being left
     // anyway, the renderer is ended at once, whatever the target, rather than after a wait for a
     // commit that may never come; the navigation runs once the engine has let go of it.
+    ++m_navigations;
+    auto run = [this, target, navigation = std::move(navigation)] {
+        runRequestedNavigation(target, navigation);
+    };
     if (m_navigationAfterRendererLoss) {
-        m_navigationAfterRendererLoss = std::move(navigation);
+        m_navigationAfterRendererLoss = std::move(run);
         return;
     }
-    const bool silent
-        = m_silentRendererPid != 0 && m_silentRendererPid == m_page->renderProcessPid();
+    // In single-process mode the page's renderer is the program itself.
+    const bool silent = m_silentRendererPid != 0
+        && m_silentRendererPid == m_page->renderProcessPid()
+        && m_silentRendererPid != QCoreApplication::applicationPid();
     if (silent && RendererProcess::end(m_silentRendererPid)) {
-        m_navigationAfterRendererLoss = std::move(navigation);
+        m_navigationAfterRendererLoss = std::move(run);
         return;
     }
+    run();
+}
+
+void WebEngineBrowser::runRequestedNavigation(const QUrl &target,
+                                              const std::function<void()> &navigation)
+{
+    if (m_engineLoading) {
+        // The engine folds this navigation into the load under way and reports no start of it,
+        // unless that load has just ended.
+        beginPendingLoad(NavigationCause::Requested, target);
+    }
+    m_sinceRequest.start();
     navigation();
 }
 
@@ -292,7 +333,7 @@ void WebEngineBrowser::runLinkScript(const QJsonValue &wanted,
         return;
     }
     const quint64 id = m_nextReadId++;
-    m_pendingReads.insert(id, std::move(handler));
+    m_pendingReads.insert(id, { std::move(handler), m_page->renderProcessPid(), m_navigations });
     QTimer::singleShot(linkReadTimeoutMs, this, [this, id] { handleUnansweredRead(id); });
     m_page->runJavaScript(linkListScript(wanted), QWebEngineScript::ApplicationWorld,
                           [guard = QPointer<WebEngineBrowser>(this), id](const QVariant &result) {
@@ -305,26 +346,31 @@ void WebEngineBrowser::runLinkScript(const QJsonValue &wanted,
 void WebEngineBrowser::answerRead(quint64 id, const QVariant &result)
 {
     m_silentRendererPid = 0;
-    if (const auto pending = m_pendingReads.take(id)) {
-        pending(result);
+    if (const auto pending = m_pendingReads.take(id); pending.handler) {
+        pending.handler(result);
     }
 }
 
 void WebEngineBrowser::handleUnansweredRead(quint64 id)
 {
     const auto pending = m_pendingReads.take(id);
-    if (!pending) {
+    if (!pending.handler) {
         return;
     }
-    m_silentRendererPid = m_page->renderProcessPid();
-    pending(QVariant());
+    // A read that a navigation overtook was lost with its document, not to a renderer that
+    // stopped answering; and the renderer that got it may since have been replaced.
+    if (pending.navigationsBefore == m_navigations
+        && pending.rendererPid == m_page->renderProcessPid()) {
+        m_silentRendererPid = pending.rendererPid;
+    }
+    pending.handler(QVariant());
 }
 
 void WebEngineBrowser::failPendingReads()
 {
     const auto pending = std::exchange(m_pendingReads, {});
-    for (const auto &handler : pending) {
-        QTimer::singleShot(0, this, [handler] { handler(QVariant()); });
+    for (const auto &read : pending) {
+        QTimer::singleShot(0, this, [handler = read.handler] { handler(QVariant()); });
     }
 }
 

@@ -2,12 +2,15 @@
 
 #include "browser/BrowserControl.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QUrl>
 
+class PersonInput;
 class QJsonValue;
 class QTimer;
+class QWebEngineDownloadRequest;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -16,10 +19,15 @@ class QWebEngineView;
 // The browser over Qt WebEngine. It keeps the event contract of BrowserControl on top of the
 // engine's loadingChanged signal, which reports starts and ends of main-frame loads only.
 //
+// The engine reports one start for a busy spell, however many navigations it holds: a navigation
+// asked for while the engine is loading is reported here at once, and a navigation that the page
+// starts while loading is not reported at all. A start is taken as asked for when it follows a
+// request through this interface or a person's input in the view; any other is the page's own.
+//
 // An unattended walk must never halt on one page, so the browser does not wait on a page for
 // ever: a load that has not completed within the load time limit is given up (stopped where it
-// stands and reported complete), and a renderer that has stopped answering is ended before the
-// next navigation leaves its page.
+// stands and reported complete, its meta refresh still run), and a renderer that has stopped
+// answering is ended before the next navigation leaves its page.
 class WebEngineBrowser : public BrowserControl
 {
     Q_OBJECT
@@ -47,6 +55,8 @@ public:
     // The URL that navigate() asks the engine for.
     static QUrl urlForAddress(const QString &address);
 
+    // A start this soon after a request through this interface is the request's own.
+    static constexpr int requestedStartMs = 1000;
     // A link read that gets no answer in this time (a page script that never yields) fails.
     static constexpr int linkReadTimeoutMs = 10000;
     // A main-frame load still pending this long after its start is given up.
@@ -55,13 +65,25 @@ public:
     void setLoadTimeLimitMs(int limitMs);
 
 private:
+    // A link read sent to the page's renderer.
+    struct PendingRead
+    {
+        std::function<void(const QVariant &)> handler;
+        qint64 rendererPid;
+        // Main-frame navigations asked for before the read was sent.
+        quint64 navigationsBefore;
+    };
+
     void handleLoadingChanged(const QWebEngineLoadingInfo &info);
     void handleLoadProgress(int progress);
+    void handleDownloadRequested(QWebEngineDownloadRequest *download);
+    void beginPendingLoad(NavigationCause cause, const QUrl &url);
     void completePendingLoad();
     void giveUpPendingLoad();
 
     // Runs a navigation request, after ending the page's renderer if it no longer answers.
-    void requestNavigation(std::function<void()> navigation);
+    void requestNavigation(const QUrl &target, std::function<void()> navigation);
+    void runRequestedNavigation(const QUrl &target, const std::function<void()> &navigation);
     void handleRenderProcessTerminated();
     void runNavigationAfterRendererLoss();
     void answerRead(quint64 id, const QVariant &result);
@@ -80,6 +102,11 @@ private:
     // The engine's own view: it has reported a load start and not yet its end. While it has, it
     // reports no other start.
     bool m_engineLoading = false;
+    // Since the last request through this interface; invalid once a start has answered it.
+    QElapsedTimer m_sinceRequest;
+    PersonInput *m_personInput = nullptr;
+    // Main-frame navigations the page has been asked for, by anyone.
+    quint64 m_navigations = 0;
     // The renderer died; the page stays dead until the next navigation.
     bool m_rendererGone = false;
     // The process of a renderer that let a link read time out and has answered nothing since.
@@ -87,5 +114,5 @@ private:
     // A navigation asked for while that renderer was being ended.
     std::function<void()> m_navigationAfterRendererLoss;
     quint64 m_nextReadId = 0;
-    QHash<quint64, std::function<void(const QVariant &)>> m_pendingReads;
+    QHash<quint64, PendingRead> m_pendingReads;
 };

@@ -172,6 +172,64 @@ INSTANTIATE_TEST_SUITE_P(
         StalledPage { "ScriptThatNeverYields", "endless-script.htm", "", 19000 }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A page that navigates by itself sooner than the delay.
+struct RestlessPage
+{
+    const char *name;
+    const char *page;
+};
+
+class RestlessPageWalkTest : public WalkTest, public ::testing::WithParamInterface<RestlessPage>
+{
+};
+
+TEST_P(RestlessPageWalkTest, TheWalkLeavesItAfterTheDelay)
+{
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
+    form().WebBrowser->navigate(server.url(GetParam().page));
+    // The delay, then some slack for a busy machine.
+    ASSERT_TRUE(steps.wait(1000 + 10000));
+    // Its one link.
+    EXPECT_EQ(steps.constFirst().first().toString(), server.url("a.htm"));
+    EXPECT_TRUE(program.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RestlessPages, RestlessPageWalkTest,
+    ::testing::Values(RestlessPage { "ReloadsItselfEverySecond", "reloads-itself.htm" },
+                      RestlessPage { "TwoPagesThatSendTheBrowserToEachOther", "ping.htm" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WalkTest, AnAddressThatForwardsIsWalkedFromThePageItForwardsTo)
+{
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
+    QElapsedTimer sinceCompletion;
+    QObject::connect(form().WebBrowser, &BrowserControl::documentComplete,
+                     [&] { sinceCompletion.start(); });
+    for (const char *forwarding : { "redirect/a.htm", "forwards-at-once.htm" }) {
+        steps.clear();
+        form().WebBrowser->navigate(server.url(forwarding));
+        ASSERT_TRUE(steps.wait(10000)) << forwarding;
+        const qint64 countdown = sinceCompletion.elapsed();
+        // a.htm's links but the excluded one.
+        EXPECT_EQ(steps.constFirst().first().toString(), server.url("index.htm")) << forwarding;
+        EXPECT_GE(countdown, 950) << forwarding;
+        // Wait for that page, so that the next address is asked for from a page that completed.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form().Timer->isEnabled(); }, 10000));
+    }
+}
+
+TEST_F(WalkTest, ALinkThatOnlyDownloadsSendsTheWalkToTheBaseUrl)
+{
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
+    form().WebBrowser->navigate(server.url("download-only.htm"));
+    ASSERT_TRUE(steps.wait(10000));
+    EXPECT_EQ(steps.last().first().toString(), server.url("attachment/a.htm"));
+    ASSERT_TRUE(steps.wait(10000));
+    EXPECT_EQ(steps.last().first().toString(), server.url());
+    EXPECT_TRUE(program.errors.isEmpty());
+}
+
 TEST_F(WalkTest, TheCloseQueryStopsTheTimerAndTheBrowser)
 {
     enterTheSite();
@@ -181,6 +239,29 @@ TEST_F(WalkTest, TheCloseQueryStopsTheTimerAndTheBrowser)
     EXPECT_FALSE(form().Timer->isEnabled());
     QSignalSpy completions(form().WebBrowser, &BrowserControl::documentComplete);
     EXPECT_FALSE(completions.wait(1000));
+    EXPECT_TRUE(program.errors.isEmpty());
+}
+
+// A kiosk's welcome page: a picture from the web and a refresh that opens the site.
+TEST(WelcomePageTest, AWelcomePageThatNeverFinishesStillOpensTheSite)
+{
+    LocalHttpServer server(QStringLiteral(FLANOIR_FIXTURES_DIR "/site"));
+    ProgramHarness program;
+    program.writeConfig(server.url(), "1");
+    program.writeWelcomePage(QStringLiteral("<!DOCTYPE html><html><head>"
+                                            "<meta http-equiv='refresh' content='1; url=%1'>"
+                                            "</head><body><img src='%2'></body></html>")
+                                 .arg(server.url("index.htm"), server.url("hang/logo.png"))
+                                 .toUtf8());
+    auto &browser = static_cast<WebEngineBrowser &>(*program.mainForm().WebBrowser);
+    browser.setLoadTimeLimitMs(3000);
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
+    program.mainForm().show();
+    // The limit, the refresh, and slack for a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.contains("index.htm"); },
+                                3000 + 1000 + 10000));
+    // And the walk starts from there.
+    ASSERT_TRUE(steps.wait(10000));
     EXPECT_TRUE(program.errors.isEmpty());
 }
 

@@ -1,9 +1,11 @@
 #include "webengine/WebEngineBrowser.h"
 
-#include "core/OperationError.h"
+#include "support/BrowserProbe.h"
+#include "support/ErrorMessage.h"
 #include "support/LocalHttpServer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,53 +28,19 @@ protected:
     {
         browser.widget()->resize(800, 600);
         browser.widget()->show();
-        QObject::connect(&browser, &BrowserControl::navigationStarted,
-                         [this] { events.append("start"); });
-        QObject::connect(&browser, &BrowserControl::documentComplete,
-                         [this] { events.append("complete"); });
     }
 
-    // Waits for the next completion; false after the timeout.
-    bool waitForComplete(int timeoutMs = 15000)
-    {
-        const auto before = events.count("complete");
-        return QTest::qWaitFor([&] { return events.count("complete") > before; }, timeoutMs);
-    }
-
-    // Waits for the answer of an asynchronous read.
-    template<typename Value, typename Read> std::optional<Value> answerOf(Read read)
-    {
-        bool answered = false;
-        std::optional<Value> result;
-        read([&](std::optional<Value> value) {
-            result = std::move(value);
-            answered = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 15000));
-        return result;
-    }
-
-    std::optional<int> linkCount()
-    {
-        return answerOf<int>([&](auto handler) { browser.readLinkCount(handler); });
-    }
-
-    std::optional<QStringList> links(const QList<int> &indexes)
-    {
-        return answerOf<QStringList>([&](auto handler) { browser.readLinks(indexes, handler); });
-    }
-
-    std::optional<QStringList> allLinks()
-    {
-        return answerOf<QStringList>([&](auto handler) { browser.readAllLinks(handler); });
-    }
-
+    bool waitForComplete(int timeoutMs = 15000) { return probe.waitForComplete(timeoutMs); }
+    std::optional<int> linkCount() { return probe.linkCount(); }
+    std::optional<QStringList> links(const QList<int> &indexes) { return probe.links(indexes); }
+    std::optional<QStringList> allLinks() { return probe.allLinks(); }
     qint64 rendererPid() const { return browser.view()->page()->renderProcessPid(); }
 
     QWebEngineProfile profile;
     WebEngineBrowser browser { nullptr, &profile };
+    BrowserProbe probe { browser };
+    QStringList &events = probe.events;
     LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
-    QStringList events;
 };
 
 TEST_F(WebEngineBrowserTest, AddressesAreReadAsAnAddressBarReadsThem)
@@ -209,6 +177,28 @@ TEST_F(WebEngineBrowserTest, APageWhoseScriptNeverYieldsIsLeftForAPageOfTheSameS
     }
 }
 
+TEST_F(WebEngineBrowserTest, AReadLostToANavigationEndsNoRenderer)
+{
+    // The read waits behind the page's script, and the page is left for another site, which gets
+    // a renderer of its own, before the read is answered.
+    browser.navigate(server.url("busy-after-load.htm"));
+    ASSERT_TRUE(waitForComplete());
+    QTest::qWait(300);
+    bool answered = false;
+    browser.readLinkCount([&](std::optional<int>) { answered = true; });
+    QString otherSite = server.url("a.htm");
+    otherSite.replace("127.0.0.1", "localhost");
+    browser.navigate(otherSite);
+    ASSERT_TRUE(waitForComplete());
+    // It times out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 15000));
+    const qint64 healthy = rendererPid();
+    browser.navigate(otherSite.replace("a.htm", "b.html"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(rendererPid(), healthy);
+    EXPECT_EQ(linkCount(), 1);
+}
+
 TEST_F(WebEngineBrowserTest, AMalformedAddressShowsAPageThatCompletes)
 {
     const QString malformed = "foo <b>bar";
@@ -290,8 +280,8 @@ TEST_F(WebEngineBrowserTest, StatusTextFollowsTheLoad)
 
 TEST_F(WebEngineBrowserTest, BackAndForwardWithNothingThereAreRefused)
 {
-    EXPECT_THROW(browser.goBack(), OperationError);
-    EXPECT_THROW(browser.goForward(), OperationError);
+    EXPECT_EQ(errorMessageOf([&] { browser.goBack(); }), "Erreur non spécifiée");
+    EXPECT_EQ(errorMessageOf([&] { browser.goForward(); }), "Erreur non spécifiée");
     browser.navigate(server.url("a.htm"));
     ASSERT_TRUE(waitForComplete());
     browser.navigate(server.url("b.html"));
@@ -302,12 +292,7 @@ TEST_F(WebEngineBrowserTest, BackAndForwardWithNothingThereAreRefused)
     browser.goForward();
     ASSERT_TRUE(waitForComplete());
     EXPECT_EQ(browser.locationUrl(), server.url("b.html"));
-    try {
-        browser.goForward();
-        FAIL();
-    } catch (const OperationError &error) {
-        EXPECT_EQ(error.message(), "Erreur non spécifiée");
-    }
+    EXPECT_EQ(errorMessageOf([&] { browser.goForward(); }), "Erreur non spécifiée");
 }
 
 TEST_F(WebEngineBrowserTest, LinksAreTheFullAddressesOfAnchorsAndAreas)
@@ -339,13 +324,123 @@ TEST_F(WebEngineBrowserTest, APlainTextDocumentHasNoLinkList)
     EXPECT_EQ(allLinks(), std::nullopt);
 }
 
-TEST_F(WebEngineBrowserTest, ADownloadLeavesNoLoadPending)
+TEST_F(WebEngineBrowserTest, ADownloadIsRefusedAndThePageStays)
 {
-    browser.navigate(server.url("a.htm"));
+    const QDir downloads(profile.downloadPath());
+    const QStringList downloadedBefore = downloads.entryList(QDir::Files);
+    for (const char *download : { "attachment/a.htm", "archive.zip" }) {
+        browser.navigate(server.url("b.html"));
+        ASSERT_TRUE(waitForComplete()) << download;
+        events.clear();
+        browser.navigate(server.url(download));
+        ASSERT_TRUE(probe.waitForEvent("download refused")) << download;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.count("complete") == 1; }, 15000));
+        QTest::qWait(300);
+        EXPECT_EQ(events.count("start"), 1) << download;
+        EXPECT_EQ(events.count("complete"), 1) << download;
+        EXPECT_EQ(browser.locationUrl(), server.url("b.html")) << download;
+    }
+    EXPECT_EQ(downloads.entryList(QDir::Files), downloadedBefore);
+}
+
+TEST_F(WebEngineBrowserTest, NavigationsThePageMakesByItselfAreToldApart)
+{
+    // Reloads itself every second, once loaded.
+    browser.navigate(server.url("reloads-itself.htm"));
+    ASSERT_TRUE(probe.waitForEvent("page start"));
     ASSERT_TRUE(waitForComplete());
-    browser.navigate(server.url("archive.zip"));
-    QTest::qWait(2000);
-    EXPECT_EQ(events.count("start"), events.count("complete"));
+    EXPECT_EQ(events, (QStringList { "start", "complete", "page start", "complete" }));
+
+    // Its scripts send the browser to another page.
+    events.clear();
+    browser.navigate(server.url("ping.htm"));
+    ASSERT_TRUE(probe.waitForEvent("page start"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(events, (QStringList { "start", "complete", "page start", "complete" }));
+    EXPECT_EQ(browser.locationUrl(), server.url("pong.htm"));
+}
+
+TEST_F(WebEngineBrowserTest, ARequestDuringThePagesOwnLoadIsReportedAtOnce)
+{
+    // The engine holds both in one load and reports no start of the second.
+    browser.navigate(server.url("reloads-itself.htm"));
+    ASSERT_TRUE(probe.waitForEvent("page start"));
+    browser.navigate(server.url("a.htm"));
+    EXPECT_EQ(events, (QStringList { "start", "complete", "page start", "complete", "start" }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.locationUrl() == server.url("a.htm"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.constLast() == "complete"; }));
+    QTest::qWait(500);
+    EXPECT_EQ(events.count("complete"), events.count("start") + events.count("page start"));
+    EXPECT_FALSE(events.mid(5).contains("page start"));
+}
+
+TEST_F(WebEngineBrowserTest, ALinkThatAPersonClicksOpensInPlaceEvenForANewWindow)
+{
+    // The link fills the page.
+    browser.navigate(server.url("new-window-link.htm"));
+    ASSERT_TRUE(waitForComplete());
+    events.clear();
+    QTest::mouseClick(browser.view()->focusProxy(), Qt::LeftButton, {}, QPoint(400, 300));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(events, (QStringList { "start", "complete" }));
+    EXPECT_EQ(browser.locationUrl(), server.url("a.htm"));
+}
+
+TEST_F(WebEngineBrowserTest, WindowsThatAScriptOpensByItselfAreRefused)
+{
+    browser.navigate(server.url("popup-at-load.htm"));
+    ASSERT_TRUE(waitForComplete());
+    QTest::qWait(1500);
+    EXPECT_EQ(events, (QStringList { "start", "complete" }));
+    EXPECT_EQ(browser.locationUrl(), server.url("popup-at-load.htm"));
+    EXPECT_FALSE(server.requests.contains("b.html"));
+}
+
+TEST_F(WebEngineBrowserTest, ALoginIsCancelledAndThePageShowsTheRefusal)
+{
+    browser.navigate(server.url("login/members.htm"));
+    ASSERT_TRUE(waitForComplete());
+    QTest::qWait(1000);
+    EXPECT_LE(server.requests.count("login/members.htm"), 2);
+    EXPECT_EQ(events, (QStringList { "start", "complete" }));
+    EXPECT_EQ(allLinks(), QStringList { server.url("a.htm") });
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(WebEngineBrowserTest, PermissionRequestsAreRefusedAtOnce)
+{
+    // The page reports each answer to the server.
+    browser.navigate(server.url("permissions.htm"));
+    ASSERT_TRUE(waitForComplete());
+    for (const char *answer :
+         { "report/position-refused", "report/notifications-denied", "report/camera-refused" }) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.contains(answer); }, 10000))
+            << answer;
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(WebEngineBrowserTest, AGivenUpPageStillRunsItsMetaRefresh)
+{
+    // The engine runs a meta refresh once the page has loaded, which this one never does.
+    browser.setLoadTimeLimitMs(shortLoadTimeLimitMs);
+    const struct
+    {
+        const char *refresh;
+        const char *target;
+    } cases[] = {
+        { "1; url=a.htm", "a.htm" },
+        { "1, URL='b.html'", "b.html" },
+    };
+    for (const auto &page : cases) {
+        events.clear();
+        const QString query = QString::fromUtf8(QUrl::toPercentEncoding(page.refresh));
+        browser.navigate(server.url("stalled-refresh.htm?" + query));
+        ASSERT_TRUE(waitForComplete(shortLoadTimeLimitMs + 15000)) << page.refresh;
+        ASSERT_TRUE(probe.waitForEvent("page start", 10000)) << page.refresh;
+        ASSERT_TRUE(waitForComplete()) << page.refresh;
+        EXPECT_EQ(browser.locationUrl(), server.url(page.target)) << page.refresh;
+    }
 }
 
 TEST_F(WebEngineBrowserTest, PageDialogsNeitherBlockNorKeepTheWalkOnThePage)

@@ -57,9 +57,17 @@ void LocalHttpServer::answer(QTcpSocket *socket)
         return;
     }
     const QString behaviour = path.section(u'/', 0, 0);
+    if (behaviour == QStringLiteral("redirect")) {
+        socket->write("HTTP/1.0 302 Found\r\nLocation: /" + path.section(u'/', 1).toUtf8()
+                      + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
     const bool partial = behaviour == QStringLiteral("partial");
     const bool reset = behaviour == QStringLiteral("reset");
-    const QString filePath = partial || reset ? path.section(u'/', 1) : path;
+    const bool attachment = behaviour == QStringLiteral("attachment");
+    const bool login = behaviour == QStringLiteral("login");
+    const QString filePath = partial || reset || attachment || login ? path.section(u'/', 1) : path;
     QFile file(m_root.filePath(filePath.isEmpty() ? QStringLiteral("index.htm") : filePath));
     QByteArray status = "200 OK";
     QByteArray body;
@@ -75,9 +83,16 @@ void LocalHttpServer::answer(QTcpSocket *socket)
         status = "404 Not Found";
         body = "<html><body><h1>404</h1></body></html>";
     }
+    QByteArray extraHeaders;
+    if (attachment) {
+        extraHeaders = "Content-Disposition: attachment\r\n";
+    } else if (login) {
+        status = "401 Unauthorized";
+        extraHeaders = "WWW-Authenticate: Basic realm=\"Membres\"\r\n";
+    }
     const QByteArray head = "HTTP/1.0 " + status + "\r\nContent-Type: " + type
-        + "\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nConnection: close\r\n\r\n";
+        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders
+        + "Connection: close\r\n\r\n";
     if (!partial && !reset) {
         socket->write(head + body);
         socket->disconnectFromHost();

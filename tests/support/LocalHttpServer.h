@@ -9,7 +9,10 @@ class QTcpSocket;
 // what is missing. Some paths misbehave on purpose:
 // - hang/<anything>: never an answer;
 // - partial/<file>: the headers and the first half of the file, then nothing more, for ever;
-// - reset/<file>: the headers and the first half of the file, then a reset of the connection.
+// - reset/<file>: the headers and the first half of the file, then a reset of the connection;
+// - redirect/<path>: an HTTP redirect to /<path>;
+// - attachment/<file>: the file, as a download (Content-Disposition: attachment);
+// - login/<file>: the file as the body of a refusal that asks for a login (401, Basic).
 // switchOff() closes it, so that connections are refused, until switchOn() opens it again on the
 // same port.
 // Usage: LocalHttpServer server(folder); load(server.url("page.htm"));

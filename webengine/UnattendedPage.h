@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+// A page shown on a screen that nobody attends. What a page asks of its user is answered at once,
+// so that the page goes on by its own fallback and nothing is left on screen waiting:
+// - dialogs are closed; a page that objects to being left is left all the same;
+// - logins, to the site or to a proxy, are cancelled: the page shows what the site sent with its
+//   refusal, as a browser does when its login dialog is cancelled;
+// - requests for the position, notifications, the camera, the microphone, the screen and the
+//   mouse are refused;
+// - windows that a script opens by itself are refused; a link that a person clicks opens in place
+//   even when it asks for a new window, since there is no room for another one.
+class UnattendedPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    // With no profile, the default one.
+    UnattendedPage(QWebEngineProfile *profile, QObject *parent);
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType) override { return this; }
+    void javaScriptAlert(const QUrl &, const QString &) override { }
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return true; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
+    {
+        return false;
+    }
+};
