@@ -58,6 +58,7 @@ void WalkController::switchOn()
 
 void WalkController::switchOff()
 {
+    m_stepDue = false;
     m_timer->setEnabled(false);
     if (m_walking) {
         m_walking = false;
@@ -79,8 +80,16 @@ void WalkController::handleNavigationStarted(NavigationCause cause)
     } else if (forwardsOnTheWay()) {
         ++m_forwards;
     } else {
+        // A step reading links would read those of a page being replaced: it starts again once
+        // the new one is whole.
+        if (m_step) {
+            delete m_step;
+            m_stepDue = true;
+        }
+        m_pageMadeLoading = true;
         return;
     }
+    m_pageMadeLoading = false;
     dropStep();
     // Between pages, not stopped: the walk still runs.
     m_timer->setEnabled(false);
@@ -89,10 +98,15 @@ void WalkController::handleNavigationStarted(NavigationCause cause)
 void WalkController::handleDocumentComplete()
 {
     m_completedAtMs = m_clock();
+    m_pageMadeLoading = false;
+    const bool stepDue = std::exchange(m_stepDue, false);
     if (!m_welcomeLoading) {
         switchOn();
     }
     m_welcomeLoading = false;
+    if (stepDue && m_timer->isEnabled()) {
+        takeStep();
+    }
 }
 
 void WalkController::handleDownloadRefused()
@@ -104,6 +118,10 @@ void WalkController::takeStep()
 {
     // The links of a large page are still being read: this tick has nothing new to do.
     if (m_step) {
+        return;
+    }
+    if (m_pageMadeLoading) {
+        m_stepDue = true;
         return;
     }
     if (std::exchange(m_lastStepFailed, false)) {
@@ -124,6 +142,7 @@ void WalkController::takeStep()
 
 void WalkController::dropStep()
 {
+    m_stepDue = false;
     // Deleted, the step never answers.
     delete m_step;
 }

@@ -20,10 +20,13 @@ class WalkTimer;
 //   delay counts from the first completion after the last navigation start that was asked for.
 // - A navigation that the page makes by itself (a reload on a timer, a script, a client-side
 //   redirect) neither restarts nor holds off that countdown, so a page that reloads itself sooner
-//   than the delay cannot hold the walk; when the countdown ends during such a load, the step is
-//   taken at once. Only a page that forwards at once (within forwardWindowMs of a completion, at
-//   most maxForwards times in a row) counts as a redirect on the way to the page asked for: the
-//   countdown then starts at the completion of the page it forwards to.
+//   than the delay cannot hold the walk. When the countdown ends during such a load, or such a
+//   load starts while a step reads links, the step is taken the moment that load completes (the
+//   browser gives up loads that never do), so that it reads the links of a whole page rather than
+//   of one being replaced. Only a page that forwards at
+//   once (within forwardWindowMs of a completion, at most maxForwards times in a row) counts as a
+//   redirect on the way to the page asked for: the countdown then starts at the completion of the
+//   page it forwards to.
 // - A navigation that ends in a refused download fails its step: the next step goes to the base
 //   URL instead of drawing the same link again.
 // - A step reads the page's links asynchronously; any newer request to the browser (a navigation
@@ -114,6 +117,10 @@ private:
     WalkTimer *m_timer;
     bool m_welcomeLoading = false;
     bool m_lastStepFailed = false;
+    // A navigation that the page made by itself is loading, with the countdown left running.
+    bool m_pageMadeLoading = false;
+    // The countdown ended during that load: the step waits for its completion.
+    bool m_stepDue = false;
     bool m_walking = false;
     QElapsedTimer m_steadyClock;
     Clock m_clock;

@@ -297,17 +297,45 @@ TEST_F(WalkControllerTest, NavigationsThePageMakesNeitherRestartNorHoldTheCountd
     }
 }
 
-TEST_F(WalkControllerTest, AStepUnderWayGoesOnThroughAPageMadeLoad)
+TEST_F(WalkControllerTest, AStepUnderWayStartsAgainOnceAPageMadeLoadCompletes)
 {
     ASSERT_NO_FATAL_FAILURE(enterTheWalk());
     ASSERT_NO_FATAL_FAILURE(startAHeldStep());
     now += 1500;
     browser.startNavigation(NavigationCause::PageMade);
-    EXPECT_TRUE(walk.isStepPending());
+    EXPECT_FALSE(walk.isStepPending());
     browser.page.holdAnswers = false;
     browser.page.releaseAnswers();
+    browser.page.links = QStringList { QStringLiteral("http://site.fr/c.htm") };
+    browser.completeDocument();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !walk.isStepPending(); }, 1000));
-    EXPECT_EQ(browser.navigations.constLast(), "http://site.fr/b.htm");
+    EXPECT_EQ(browser.navigations.constLast(), "http://site.fr/c.htm");
+}
+
+TEST_F(WalkControllerTest, ACountdownThatEndsDuringAPageMadeLoadStepsOnceThatLoadCompletes)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    browser.page.links = QStringList { QStringLiteral("http://site.fr/b.htm") };
+    QSignalSpy navigated(&walk, &WalkController::stepNavigated);
+    now += 1500;
+    browser.startNavigation(NavigationCause::PageMade);
+    walk.takeStep();
+    EXPECT_FALSE(walk.isStepPending());
+    EXPECT_EQ(browser.page.reads, 0);
+    browser.completeDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !navigated.isEmpty(); }, 1000));
+    EXPECT_EQ(navigated.first().first().toString(), "http://site.fr/b.htm");
+
+    // A step that waits is dropped by a stop, as one that reads is.
+    browser.completeDocument();
+    navigated.clear();
+    now += 1500;
+    browser.startNavigation(NavigationCause::PageMade);
+    walk.takeStep();
+    walk.stop();
+    browser.completeDocument();
+    QTest::qWait(50);
+    EXPECT_TRUE(navigated.isEmpty());
 }
 
 // A base URL that forwards to /fr/ by script or a meta refresh of 0 s is walked from /fr/.
