@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "core/OperationError.h"
+#include "support/ErrorMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,15 +224,11 @@ TEST_F(IniFileTest, failedWriteRaisesAndNamesThePath)
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            IniFile::writeString(c.path, QStringLiteral("General"), QStringLiteral("Delay"),
-                                 QStringLiteral("1"));
-            ADD_FAILURE() << "no error raised";
-        } catch (const OperationError &error) {
-            EXPECT_EQ(error.message(),
-                      QStringLiteral("Impossible d'écrire dans ")
-                          + QDir::toNativeSeparators(c.path));
-        }
+        EXPECT_EQ(errorMessageOf([&] {
+                      IniFile::writeString(c.path, QStringLiteral("General"),
+                                           QStringLiteral("Delay"), QStringLiteral("1"));
+                  }),
+                  QStringLiteral("Impossible d'écrire dans ") + QDir::toNativeSeparators(c.path));
     }
 }
 

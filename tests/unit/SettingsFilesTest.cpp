@@ -1,9 +1,9 @@
 #include "settings/SettingsFiles.h"
 
 #include "core/Defaults.h"
-#include "core/OperationError.h"
 #include "settings/SettingsFields.h"
 #include "settings/SettingsLocation.h"
+#include "support/ErrorMessage.h"
 #include "support/FakeSettingsFields.h"
 
 #include <QDir>
@@ -45,12 +45,7 @@ protected:
 
     QString loadError(FakeFields &fields)
     {
-        try {
-            SettingsFiles::load(m_location, fields);
-        } catch (const OperationError &error) {
-            return error.message();
-        }
-        return {};
+        return errorMessageOf([&] { SettingsFiles::load(m_location, fields); }).value_or(QString());
     }
 
     static inline const QString &typ = SettingsFiles::typesFileName;
@@ -216,14 +211,9 @@ TEST_F(SettingsFilesTest, directoryNamedLikeTheTypesFile)
 
     fields.m_excluded = QStringLiteral("changed");
     fields.m_delay = QStringLiteral("9");
-    try {
-        SettingsFiles::save(m_location, fields);
-        FAIL() << "no error raised";
-    } catch (const OperationError &error) {
-        const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
-                                   .arg(QDir::toNativeSeparators(path(typ)));
-        EXPECT_EQ(error.message(), prefix + QStringLiteral("Accès refusé"));
-    }
+    EXPECT_EQ(errorMessageOf([&] { SettingsFiles::save(m_location, fields); }),
+              QStringLiteral("Impossible de créer le fichier \"%1\". Accès refusé")
+                  .arg(QDir::toNativeSeparators(path(typ))));
     EXPECT_TRUE(QFileInfo(path(typ)).isDir());
     EXPECT_EQ(readBytes(blk), "x\r\n");
     EXPECT_EQ(readBytes(cfg), "[General]\r\nDelay=3\r\n");
@@ -236,16 +226,11 @@ TEST_F(SettingsFilesTest, saveIntoAFolderThatCannotBeCreated)
     for (const QString &folder : folders) {
         SCOPED_TRACE(folder.toStdString());
         FakeFields fields;
-        try {
-            SettingsLocation location(folder);
-            SettingsFiles::save(location, fields);
-            ADD_FAILURE() << "no error raised";
-        } catch (const OperationError &error) {
-            const QString prefix = QStringLiteral("Impossible de créer le fichier \"%1\". ")
-                                       .arg(QDir::toNativeSeparators(folder + u'/' + typ));
-            EXPECT_EQ(error.message(),
-                      prefix + QStringLiteral("Le chemin d'accès spécifié est introuvable"));
-        }
+        SettingsLocation location(folder);
+        EXPECT_EQ(errorMessageOf([&] { SettingsFiles::save(location, fields); }),
+                  QStringLiteral("Impossible de créer le fichier \"%1\". "
+                                 "Le chemin d'accès spécifié est introuvable")
+                      .arg(QDir::toNativeSeparators(folder + u'/' + typ)));
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("none"))));
 }
@@ -254,14 +239,8 @@ TEST_F(SettingsFilesTest, configurationThatCannotBeWritten)
 {
     ASSERT_TRUE(QDir().mkdir(path(cfg)));
     FakeFields fields;
-    try {
-        SettingsFiles::save(m_location, fields);
-        FAIL() << "no error raised";
-    } catch (const OperationError &error) {
-        EXPECT_EQ(error.message(),
-                  QStringLiteral("Impossible d'écrire dans ")
-                      + QDir::toNativeSeparators(path(cfg)));
-    }
+    EXPECT_EQ(errorMessageOf([&] { SettingsFiles::save(m_location, fields); }),
+              QStringLiteral("Impossible d'écrire dans ") + QDir::toNativeSeparators(path(cfg)));
     // The lists come first and were written.
     EXPECT_EQ(readBytes(typ), "types");
     EXPECT_EQ(readBytes(blk), "excluded");
@@ -297,13 +276,9 @@ TEST_F(SettingsFilesTest, oversizeListStopsTheLoadThere)
         config.close();
 
         FakeFields fields;
-        try {
-            SettingsLocation location(dir.path());
-            SettingsFiles::load(location, fields);
-            ADD_FAILURE() << "no error raised";
-        } catch (const OperationError &error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Le texte dépasse la capacité du mémo"));
-        }
+        SettingsLocation location(dir.path());
+        EXPECT_EQ(errorMessageOf([&] { SettingsFiles::load(location, fields); }),
+                  "Le texte dépasse la capacité du mémo");
         EXPECT_EQ(fields.m_types, c.typesSet ? QString(3, QChar(0)) : QStringLiteral("types"));
         EXPECT_EQ(fields.m_excluded, "excluded");
         EXPECT_EQ(fields.m_baseUrl, "base");

@@ -1,8 +1,8 @@
 #include "settings/SettingsLocation.h"
 
-#include "core/OperationError.h"
 #include "settings/SettingsFields.h"
 #include "settings/SettingsFiles.h"
+#include "support/ErrorMessage.h"
 #include "support/FakeSettingsFields.h"
 #include "unit/UnprivilegedRun.h"
 
@@ -171,14 +171,10 @@ TEST_F(SettingsLocationTest, AUsersFileThatCannotBeWrittenIsNamedInTheError)
     Fields fields;
     SettingsLocation location = readOnlyProgramFolder();
     SettingsFiles::load(location, fields);
-    try {
-        SettingsFiles::save(location, fields);
-        FAIL() << "the save went through";
-    } catch (const OperationError &error) {
-        EXPECT_TRUE(
-            error.message().startsWith("Impossible de créer le fichier \"" + user(".typ") + "\". "))
-            << error.message().toStdString();
-    }
+    const QString error
+        = errorMessageOf([&] { SettingsFiles::save(location, fields); }).value_or("no error");
+    EXPECT_TRUE(error.startsWith("Impossible de créer le fichier \"" + user(".typ") + "\". "))
+        << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(user(".cfg")));
 }
 
@@ -241,12 +237,7 @@ TEST_F(SettingsLocationTest, EachFileIsReadFromTheFirstFolderThatHasOne)
 
 QString saveError(SettingsLocation &location, const SettingsFields &fields)
 {
-    try {
-        SettingsFiles::save(location, fields);
-    } catch (const OperationError &error) {
-        return error.message();
-    }
-    return {};
+    return errorMessageOf([&] { SettingsFiles::save(location, fields); }).value_or(QString());
 }
 
 constexpr QFile::Permissions readOnlyFolder
