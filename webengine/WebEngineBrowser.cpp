@@ -334,7 +334,7 @@ void WebEngineBrowser::runLinkScript(const QJsonValue &wanted,
     }
     const quint64 id = m_nextReadId++;
     m_pendingReads.insert(id, { std::move(handler), m_page->renderProcessPid(), m_navigations });
-    QTimer::singleShot(linkReadTimeoutMs, this, [this, id] { handleUnansweredRead(id); });
+    QTimer::singleShot(m_linkReadTimeoutMs, this, [this, id] { handleUnansweredRead(id); });
     m_page->runJavaScript(linkListScript(wanted), QWebEngineScript::ApplicationWorld,
                           [guard = QPointer<WebEngineBrowser>(this), id](const QVariant &result) {
                               if (guard) {

@@ -63,6 +63,8 @@ public:
     static constexpr int loadTimeLimitMs = 60000;
     // Another limit (tests shorten it); a load already pending counts it from now.
     void setLoadTimeLimitMs(int limitMs);
+    // Another read timeout (tests shorten it), for the reads sent from now on.
+    void setLinkReadTimeoutMs(int timeoutMs) { m_linkReadTimeoutMs = timeoutMs; }
 
 private:
     // A link read sent to the page's renderer.
@@ -99,6 +101,7 @@ private:
     // stop() ended the pending load: its end is not a completed document.
     bool m_stopRequested = false;
     QTimer *m_loadTimeLimit = nullptr;
+    int m_linkReadTimeoutMs = linkReadTimeoutMs;
     // The engine's own view: it has reported a load start and not yet its end. While it has, it
     // reports no other start.
     bool m_engineLoading = false;

@@ -144,6 +144,7 @@ class StalledPageWalkTest : public WalkTest, public ::testing::WithParamInterfac
 TEST_P(StalledPageWalkTest, TheWalkLeavesAtTheLoadTimeLimitAndGoesOn)
 {
     browser().setLoadTimeLimitMs(3000);
+    browser().setLinkReadTimeoutMs(3000);
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     QSignalSpy completions(form().WebBrowser, &BrowserControl::documentComplete);
     form().WebBrowser->navigate(server.url(GetParam().page));
@@ -152,6 +153,7 @@ TEST_P(StalledPageWalkTest, TheWalkLeavesAtTheLoadTimeLimitAndGoesOn)
     EXPECT_EQ(target, server.url(GetParam().target));
     // The pages after it load in their own time, however busy the machine.
     browser().setLoadTimeLimitMs(WebEngineBrowser::loadTimeLimitMs);
+    browser().setLinkReadTimeoutMs(WebEngineBrowser::linkReadTimeoutMs);
 
     // The walk really left: the page it went to completes, and the walk goes on from there.
     completions.clear();
@@ -168,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A response that never ends: the links received so far lead on.
         StalledPage { "ResponseThatNeverEnds", "partial/long-page.htm", "a.htm", 9000 },
         StalledPage { "PictureThatNeverComes", "stalled-picture.htm", "a.htm", 9000 },
-        // Its links cannot be read (they time out in 10 s): the walk falls back on the base URL.
-        StalledPage { "ScriptThatNeverYields", "endless-script.htm", "", 19000 }),
+        // Its links cannot be read (they time out in 3 s): the walk falls back on the base URL.
+        StalledPage { "ScriptThatNeverYields", "endless-script.htm", "", 12000 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A page that navigates by itself sooner than the delay.

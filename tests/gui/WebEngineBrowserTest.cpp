@@ -20,12 +20,15 @@ namespace {
 // The load time limit, shortened for the tests that wait it out. Only stalled pages meet it: a
 // fresh renderer on a busy machine may take longer to show a plain page.
 constexpr int shortLoadTimeLimitMs = 3000;
+// The link read timeout, shortened likewise: a plain page answers a read in milliseconds.
+constexpr int shortLinkReadTimeoutMs = 3000;
 
 class WebEngineBrowserTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        browser.setLinkReadTimeoutMs(shortLinkReadTimeoutMs);
         browser.widget()->resize(800, 600);
         browser.widget()->show();
     }
