@@ -89,19 +89,35 @@ TEST_F(WalkTest, APageWithoutPassingLinksLeadsToTheBaseUrl)
     EXPECT_FALSE(server.requests.contains("etc/hostname"));
 }
 
-TEST_F(WalkTest, DeadLinksDoNotHaltTheWalk)
+TEST_F(WalkTest, ALinkThatBringsNoPageToWalkLeadsToTheBaseUrl)
+{
+    const struct
+    {
+        const char *page;
+        const char *link;
+        const char *why;
+    } cases[] = {
+        { "dead-link.htm", "absent.htm", "the 404 page completes; it has no links" },
+        { "download-only.htm", "attachment/a.htm", "a download and no document: a failed step" },
+    };
+    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
+    for (const auto &link : cases) {
+        form().WebBrowser->navigate(server.url(link.page));
+        ASSERT_TRUE(steps.wait(10000)) << link.why;
+        EXPECT_EQ(steps.last().first().toString(), server.url(link.link)) << link.why;
+        ASSERT_TRUE(steps.wait(10000)) << link.why;
+        EXPECT_EQ(steps.last().first().toString(), server.url()) << link.why;
+    }
+    EXPECT_TRUE(program.errors.isEmpty());
+}
+
+TEST_F(WalkTest, ARefusedConnectionDoesNotHaltTheWalk)
 {
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
-    form().WebBrowser->navigate(server.url("dead-link.htm"));
-    ASSERT_TRUE(steps.wait(10000));
-    EXPECT_EQ(steps.last().first().toString(), server.url("absent.htm"));
-    // The 404 page completes and the walk goes on: it has no links, so to the base URL.
-    ASSERT_TRUE(steps.wait(10000));
-    EXPECT_EQ(steps.last().first().toString(), server.url());
-
-    // A refused connection shows an error page, which completes too.
+    // It shows an error page, which completes too.
     program.configForm().setBaseUrlText("http://127.0.0.1:1/");
-    while (!steps.last().first().toString().startsWith("http://127.0.0.1:1/")) {
+    form().WebBrowser->navigate(server.url("nolinks.htm"));
+    while (steps.isEmpty() || !steps.last().first().toString().startsWith("http://127.0.0.1:1/")) {
         ASSERT_TRUE(steps.wait(10000));
     }
     ASSERT_TRUE(steps.wait(10000));
@@ -219,17 +235,6 @@ TEST_F(WalkTest, AnAddressThatForwardsIsWalkedFromThePageItForwardsTo)
         // Wait for that page, so that the next address is asked for from a page that completed.
         ASSERT_TRUE(QTest::qWaitFor([&] { return form().Timer->isEnabled(); }, 10000));
     }
-}
-
-TEST_F(WalkTest, ALinkThatOnlyDownloadsSendsTheWalkToTheBaseUrl)
-{
-    QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
-    form().WebBrowser->navigate(server.url("download-only.htm"));
-    ASSERT_TRUE(steps.wait(10000));
-    EXPECT_EQ(steps.last().first().toString(), server.url("attachment/a.htm"));
-    ASSERT_TRUE(steps.wait(10000));
-    EXPECT_EQ(steps.last().first().toString(), server.url());
-    EXPECT_TRUE(program.errors.isEmpty());
 }
 
 TEST_F(WalkTest, TheCloseQueryStopsTheTimerAndTheBrowser)
