@@ -3,6 +3,7 @@
 #include "core/RandomGenerator.h"
 #include "desktop/ScreenSaverInhibitor.h"
 #include "desktop/ServiceManagerNotifier.h"
+#include "desktop/TerminationRequests.h"
 #include "main/MainUnit.h"
 #include "walk/WalkController.h"
 #include "webengine/WebEngineBrowser.h"
@@ -47,6 +48,16 @@ int main(int argc, char *argv[])
     // Started by the systemd unit: ready once the window shows, then pings from the event loop.
     ServiceManagerNotifier serviceManager;
     serviceManager.notifyReadyOnFirstShow(&mainForm);
+
+    // Stopped by the service manager or the session: ended as when the window is closed, settings
+    // saved. A dialog or error box still open goes first, as a person would close it.
+    TerminationRequests terminationRequests;
+    QObject::connect(&terminationRequests, &TerminationRequests::requested, &mainForm, [&mainForm] {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &mainForm) {
+            modal->close();
+        }
+        mainForm.close();
+    });
 
     mainForm.show();
     return application.exec();

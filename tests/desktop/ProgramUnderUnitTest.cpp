@@ -62,4 +62,48 @@ TEST(ProgramUnderUnit, SaysReadyThenPingsUntilItIsFrozen)
     program.waitForFinished();
 }
 
+// Stopped by the service manager (SIGTERM), the session (SIGHUP) or Ctrl+C (SIGINT), the program
+// ends as when its window is closed: exit code 0, settings saved. It runs from a copy in a folder
+// of its own, where it reads and writes its settings.
+TEST(ProgramUnderUnit, EndsAsWhenClosedWhenTheSystemAsksItTo)
+{
+    for (const int signal : { SIGTERM, SIGHUP, SIGINT }) {
+        SCOPED_TRACE(signal);
+        NotifySocket socket;
+        ASSERT_FALSE(socket.path().isEmpty()) << socket.error().toStdString();
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString program = folder.filePath(QStringLiteral("Flanoir"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FLANOIR_PROGRAM), program));
+        QFile config(folder.filePath(QStringLiteral("Flanoir.cfg")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[General]\r\nBaseUrl=http://127.0.0.1:1/\r\nDelay=7\r\n");
+        config.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("NOTIFY_SOCKET"), socket.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), folder.path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(program, {});
+        ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+        ASSERT_TRUE(socket.waitFor("READY=1", 120000));
+
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        // The lists did not exist: the save wrote them.
+        for (const char *name : { "Flanoir.typ", "Flanoir.blk" }) {
+            EXPECT_TRUE(QFile::exists(folder.filePath(QString::fromLatin1(name)))) << name;
+        }
+        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+        const QByteArray saved = config.readAll();
+        EXPECT_TRUE(saved.contains("BaseUrl=http://127.0.0.1:1/")) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("Delay=7")) << saved.toStdString();
+    }
+}
+
 } // namespace
