@@ -10,7 +10,9 @@
 // - requests for the position, notifications, the camera, the microphone, the screen and the
 //   mouse are refused;
 // - windows that a script opens by itself are refused; a link that a person clicks opens in place
-//   even when it asks for a new window, since there is no room for another one.
+//   even when it asks for a new window, since there is no room for another one;
+// - a file to send is never chosen: no file dialog opens over the walk, none shows the machine's
+//   files to a passer-by.
 class UnattendedPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -26,5 +28,9 @@ protected:
     bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
     {
         return false;
+    }
+    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
+    {
+        return {};
     }
 };

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -387,6 +388,26 @@ TEST_F(WebEngineBrowserTest, ALinkThatAPersonClicksOpensInPlaceEvenForANewWindow
     ASSERT_TRUE(waitForComplete());
     EXPECT_EQ(events, (QStringList { "start", "complete" }));
     EXPECT_EQ(browser.locationUrl(), server.url("a.htm"));
+}
+
+TEST_F(WebEngineBrowserTest, AFileFieldThatAPersonTouchesOpensNoDialog)
+{
+    // The field fills the page. A dialog would hold this test in its own loop: closed if it comes.
+    browser.navigate(server.url("file-input.htm"));
+    ASSERT_TRUE(waitForComplete());
+    bool dialogShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            modal->close();
+        }
+    });
+    watch.start(100);
+    QTest::mouseClick(browser.view()->focusProxy(), Qt::LeftButton, {}, QPoint(400, 300));
+    QTest::qWait(1500);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(events, (QStringList { "start", "complete" }));
 }
 
 TEST_F(WebEngineBrowserTest, WindowsThatAScriptOpensByItselfAreRefused)
