@@ -83,7 +83,7 @@ void WalkController::handleNavigationStarted(NavigationCause cause)
         // A step reading links would read those of a page being replaced: it starts again once
         // the new one is whole.
         if (m_step) {
-            delete m_step;
+            dropStep();
             m_stepDue = true;
         }
         m_pageMadeLoading = true;
@@ -125,8 +125,7 @@ void WalkController::takeStep()
         return;
     }
     if (std::exchange(m_lastStepFailed, false)) {
-        m_browser->navigate(settings().baseUrlText());
-        emit stepNavigated(settings().baseUrlText());
+        navigateOnStep(settings().baseUrlText());
         return;
     }
     LinkWalk::Settings stepSettings { settings().baseUrlText(),
@@ -155,6 +154,11 @@ void WalkController::navigateToStepTarget(const QString &target)
     if (!m_timer->isEnabled()) {
         return;
     }
+    navigateOnStep(target);
+}
+
+void WalkController::navigateOnStep(const QString &target)
+{
     m_browser->navigate(target);
     emit stepNavigated(target);
 }

@@ -110,6 +110,7 @@ private:
     void switchOn();
     void switchOff();
     void navigateToStepTarget(const QString &target);
+    void navigateOnStep(const QString &target);
 
     BrowserControl *m_browser;
     RandomGenerator *m_random;

@@ -269,7 +269,6 @@ void WebEngineBrowser::requestNavigation(const QUrl &target, std::function<void(
     // even that while the given-up load of the page is still open). Since the page is being left
     // anyway, the renderer is ended at once, whatever the target, rather than after a wait for a
     // commit that may never come; the navigation runs once the engine has let go of it.
-    ++m_navigations;
     auto run = [this, target, navigation = std::move(navigation)] {
         runRequestedNavigation(target, navigation);
     };

@@ -108,7 +108,7 @@ private:
     // Since the last request through this interface; invalid once a start has answered it.
     QElapsedTimer m_sinceRequest;
     PersonInput *m_personInput = nullptr;
-    // Main-frame navigations the page has been asked for, by anyone.
+    // Main-frame navigations the engine has been asked for, by the program or the page.
     quint64 m_navigations = 0;
     // The renderer died; the page stays dead until the next navigation.
     bool m_rendererGone = false;
