@@ -112,10 +112,10 @@ STALLED = "/stall/picture.png"
 
 
 class Request:
-    __slots__ = ("ns", "method", "path", "query", "status")
+    __slots__ = ("ns", "path")
 
-    def __init__(self, ns, method, path, query, status):
-        self.ns, self.method, self.path, self.query, self.status = ns, method, path, query, status
+    def __init__(self, ns, path):
+        self.ns, self.path = ns, path
 
     def seconds(self):
         return self.ns / 1e9
@@ -136,8 +136,7 @@ class TrapServer(http.server.ThreadingHTTPServer):
         return f"http://127.0.0.1:{self.server_address[1]}"
 
     def record(self, method, target, status):
-        path, _, query = target.partition("?")
-        entry = Request(time.monotonic_ns(), method, path, query, status)
+        entry = Request(time.monotonic_ns(), target.partition("?")[0])
         with self.changed:
             self.requests.append(entry)
             self.changed.notify_all()

@@ -23,27 +23,37 @@ char processState(qint64 pid)
     return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : '?';
 }
 
+// Starts program as the user unit starts it, offscreen, telling socket how it stands, with its home
+// and XDG folders in home and the variables given on top.
+void startUnderUnit(QProcess &process, const QString &program, const NotifySocket &socket,
+                    const QString &home, const QProcessEnvironment &more = {})
+{
+    ASSERT_FALSE(socket.path().isEmpty()) << socket.error().toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NOTIFY_SOCKET"), socket.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char *name : { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" }) {
+        environment.insert(QString::fromLatin1(name), home);
+    }
+    environment.insert(more);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+}
+
 // The built program started as the user unit starts it, with a watchdog of 200 ms, and frozen
 // as by `kill -STOP`: the pings that systemd waits for stop, so it would end and restart it.
 TEST(ProgramUnderUnit, SaysReadyThenPingsUntilItIsFrozen)
 {
     NotifySocket socket;
-    ASSERT_FALSE(socket.path().isEmpty()) << socket.error().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NOTIFY_SOCKET"), socket.path());
-    environment.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("200000"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const char *name : { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" }) {
-        environment.insert(QString::fromLatin1(name), home.path());
-    }
+    QProcessEnvironment watchdog;
+    watchdog.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("200000"));
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(FLANOIR_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        startUnderUnit(program, QStringLiteral(FLANOIR_PROGRAM), socket, home.path(), watchdog));
     const qint64 pid = program.processId();
 
     EXPECT_TRUE(socket.waitFor("READY=1", 120000));
@@ -70,7 +80,6 @@ TEST(ProgramUnderUnit, EndsAsWhenClosedWhenTheSystemAsksItTo)
     for (const int signal : { SIGTERM, SIGHUP, SIGINT }) {
         SCOPED_TRACE(signal);
         NotifySocket socket;
-        ASSERT_FALSE(socket.path().isEmpty()) << socket.error().toStdString();
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         const QString program = folder.filePath(QStringLiteral("Flanoir"));
@@ -80,15 +89,8 @@ TEST(ProgramUnderUnit, EndsAsWhenClosedWhenTheSystemAsksItTo)
         config.write("[General]\r\nBaseUrl=http://127.0.0.1:1/\r\nDelay=7\r\n");
         config.close();
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("NOTIFY_SOCKET"), socket.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), folder.path());
         QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(program, {});
-        ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startUnderUnit(process, program, socket, folder.path()));
         ASSERT_TRUE(socket.waitFor("READY=1", 120000));
 
         ::kill(pid_t(process.processId()), signal);

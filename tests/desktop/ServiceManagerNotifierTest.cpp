@@ -1,6 +1,7 @@
 #include "desktop/ServiceManagerNotifier.h"
 
 #include "NotifySocket.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QByteArrayList>
 #include <QFile>
@@ -16,25 +17,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char *const variables[] = { "NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID" };
-
 // What systemd hands a unit's main process, pointed at a socket of the test's own.
 class ServiceManagerNotifierTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(socket.path().isEmpty()) << socket.error().toStdString();
-        qputenv("NOTIFY_SOCKET", QFile::encodeName(socket.path()));
-    }
-    void TearDown() override
-    {
-        for (const char *name : variables) {
-            qunsetenv(name);
-        }
-    }
+    void SetUp() override { ASSERT_FALSE(socket.path().isEmpty()) << socket.error().toStdString(); }
 
     NotifySocket socket;
+    const QByteArray socketPath = QFile::encodeName(socket.path());
+    // Each test's changes are undone with these.
+    const ScopedEnvironment environment { { "NOTIFY_SOCKET", socketPath.constData() },
+                                          { "WATCHDOG_USEC", nullptr },
+                                          { "WATCHDOG_PID", nullptr } };
 };
 
 TEST_F(ServiceManagerNotifierTest, SaysReadyWhenTheWindowFirstShowsAndOnlyThen)
@@ -78,17 +72,13 @@ TEST_F(ServiceManagerNotifierTest, PingsAtHalfTheWatchdogTimeMeantForThisProcess
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        const QByteArray notifySocket
-            = c.notifySocket ? QFile::encodeName(socket.path()) : QByteArray();
-        for (const auto &[name, value] :
-             { std::pair { "NOTIFY_SOCKET", notifySocket }, std::pair { "WATCHDOG_USEC", c.usec },
-               std::pair { "WATCHDOG_PID", c.pid } }) {
-            if (value.isNull()) {
-                qunsetenv(name);
-            } else {
-                qputenv(name, value);
-            }
-        }
+        const auto orUnset
+            = [](const QByteArray &value) { return value.isNull() ? nullptr : value.constData(); };
+        const ScopedEnvironment caseEnvironment {
+            { "NOTIFY_SOCKET", c.notifySocket ? socketPath.constData() : nullptr },
+            { "WATCHDOG_USEC", orUnset(c.usec) },
+            { "WATCHDOG_PID", orUnset(c.pid) }
+        };
         const ServiceManagerNotifier notifier;
         EXPECT_EQ(notifier.watchdogInterval(), c.interval);
     }

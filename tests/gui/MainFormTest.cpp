@@ -310,9 +310,7 @@ protected:
     void SetUp() override
     {
         program.writeConfig(server.url("a.htm"), "1");
-        form().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !program.walk().welcomeLoading(); }, 15000));
+        ASSERT_TRUE(program.showUntilWelcomed());
     }
 
     TMainForm &form() { return program.mainForm(); }

@@ -23,18 +23,10 @@ namespace {
 class ShippedPagesTest : public ::testing::Test
 {
 protected:
-    void show()
-    {
-        form().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !program.walk().welcomeLoading(); }, 15000));
-    }
+    void show() { ASSERT_TRUE(program.showUntilWelcomed()); }
 
     TMainForm &form() { return program.mainForm(); }
-    QWebEnginePage &page()
-    {
-        return *static_cast<WebEngineBrowser &>(*form().WebBrowser).view()->page();
-    }
+    QWebEnginePage &page() { return *program.engine().view()->page(); }
 
     // What the script gives on the page on screen, once the engine has answered.
     QVariant evaluate(const QString &script)

@@ -25,13 +25,11 @@ protected:
                                                 "<a id='entree' href='%1'>Entrer</a></body></html>")
                                      .arg(server.url("index.htm"))
                                      .toUtf8());
-        form().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !program.walk().welcomeLoading(); }, 15000));
+        ASSERT_TRUE(program.showUntilWelcomed());
     }
 
     TMainForm &form() { return program.mainForm(); }
-    WebEngineBrowser &browser() { return static_cast<WebEngineBrowser &>(*form().WebBrowser); }
+    WebEngineBrowser &browser() { return program.engine(); }
 
     // Follows the welcome page's link as the user would.
     void enterTheSite()
@@ -260,8 +258,7 @@ TEST(WelcomePageTest, AWelcomePageThatNeverFinishesStillOpensTheSite)
                                             "</head><body><img src='%2'></body></html>")
                                  .arg(server.url("index.htm"), server.url("hang/logo.png"))
                                  .toUtf8());
-    auto &browser = static_cast<WebEngineBrowser &>(*program.mainForm().WebBrowser);
-    browser.setLoadTimeLimitMs(3000);
+    program.engine().setLoadTimeLimitMs(3000);
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     program.mainForm().show();
     // The limit, the refresh, and slack for a busy machine.

@@ -63,11 +63,13 @@ void LocalHttpServer::answer(QTcpSocket *socket)
         socket->disconnectFromHost();
         return;
     }
+    // These serve the file named after them, their own way.
+    static const QStringList fileBehaviours { QStringLiteral("partial"), QStringLiteral("reset"),
+                                              QStringLiteral("attachment"),
+                                              QStringLiteral("login") };
     const bool partial = behaviour == QStringLiteral("partial");
     const bool reset = behaviour == QStringLiteral("reset");
-    const bool attachment = behaviour == QStringLiteral("attachment");
-    const bool login = behaviour == QStringLiteral("login");
-    const QString filePath = partial || reset || attachment || login ? path.section(u'/', 1) : path;
+    const QString filePath = fileBehaviours.contains(behaviour) ? path.section(u'/', 1) : path;
     QFile file(m_root.filePath(filePath.isEmpty() ? QStringLiteral("index.htm") : filePath));
     QByteArray status = "200 OK";
     QByteArray body;
@@ -84,9 +86,9 @@ void LocalHttpServer::answer(QTcpSocket *socket)
         body = "<html><body><h1>404</h1></body></html>";
     }
     QByteArray extraHeaders;
-    if (attachment) {
+    if (behaviour == QStringLiteral("attachment")) {
         extraHeaders = "Content-Disposition: attachment\r\n";
-    } else if (login) {
+    } else if (behaviour == QStringLiteral("login")) {
         status = "401 Unauthorized";
         extraHeaders = "WWW-Authenticate: Basic realm=\"Membres\"\r\n";
     }

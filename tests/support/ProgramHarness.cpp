@@ -4,6 +4,7 @@
 #include "webengine/WebEngineBrowser.h"
 
 #include <QFile>
+#include <QTest>
 #include <QWebEngineProfile>
 
 ProgramHarness::ProgramHarness(BrowserControl *browser)
@@ -50,4 +51,18 @@ void ProgramHarness::writeConfig(const QString &baseUrl, const QString &delay) c
 void ProgramHarness::writeWelcomePage(const QByteArray &html) const
 {
     writeFile(QStringLiteral("welcome.htm"), html);
+}
+
+WebEngineBrowser &ProgramHarness::engine()
+{
+    auto *engine = qobject_cast<WebEngineBrowser *>(m_mainForm->WebBrowser);
+    Q_ASSERT(engine);
+    return *engine;
+}
+
+bool ProgramHarness::showUntilWelcomed(int timeoutMs)
+{
+    m_mainForm->show();
+    return QTest::qWaitForWindowExposed(m_mainForm.get(), timeoutMs)
+        && QTest::qWaitFor([this] { return !m_walk->welcomeLoading(); }, timeoutMs);
 }

@@ -11,6 +11,7 @@
 
 class BrowserControl;
 class QWebEngineProfile;
+class WebEngineBrowser;
 
 // The program as app/main.cpp builds it, in a temporary program folder that holds the welcome
 // page and the settings files, with errors collected instead of shown in boxes.
@@ -29,8 +30,13 @@ public:
 
     TMainForm &mainForm() { return *m_mainForm; }
     WalkController &walk() { return *m_walk; }
-    RandomGenerator &random() { return m_random; }
     TConfigForm &configForm() { return *m_configForm; }
+    // The browser, when it is the real engine's.
+    WebEngineBrowser &engine();
+
+    // Shows the main window and waits until it is on screen and the welcome page has completed;
+    // false after the timeout.
+    bool showUntilWelcomed(int timeoutMs = 15000);
 
     QStringList errors;
 

@@ -4,6 +4,7 @@
 #include "settings/SettingsFiles.h"
 #include "support/ErrorMessage.h"
 #include "support/FakeSettingsFields.h"
+#include "support/ScopedEnvironment.h"
 #include "unit/UnprivilegedRun.h"
 
 #include <QDir>
@@ -333,46 +334,6 @@ TEST_F(SettingsLocationTest, EachFileIsSavedWhereTheReadDecided)
         }
     });
 }
-
-// Sets environment variables for its lifetime; a null value unsets the variable.
-class ScopedEnvironment
-{
-public:
-    explicit ScopedEnvironment(std::initializer_list<std::pair<const char *, const char *>> values)
-    {
-        for (const auto &[name, value] : values) {
-            m_saved.append({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
-            set(name, value);
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        for (const Saved &saved : m_saved) {
-            set(saved.name, saved.wasSet ? saved.value.constData() : nullptr);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment &) = delete;
-    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
-
-private:
-    struct Saved
-    {
-        const char *name;
-        bool wasSet;
-        QByteArray value;
-    };
-
-    static void set(const char *name, const char *value)
-    {
-        if (value) {
-            qputenv(name, value);
-        } else {
-            qunsetenv(name);
-        }
-    }
-
-    QList<Saved> m_saved;
-};
 
 TEST_F(SettingsLocationTest, WithoutAHomeTheSaveSaysWhy)
 {

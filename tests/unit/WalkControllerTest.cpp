@@ -1,6 +1,5 @@
 #include "walk/WalkController.h"
 
-#include "core/OperationError.h"
 #include "core/RandomGenerator.h"
 #include "core/WalkTimer.h"
 #include "support/ErrorMessage.h"
@@ -66,6 +65,13 @@ protected:
         browser.page.holdAnswers = true;
         walk.takeStep();
         ASSERT_TRUE(walk.isStepPending());
+    }
+
+    // Lets the held step's link reads, and any later ones, be answered.
+    void releaseTheHeldStep()
+    {
+        browser.page.holdAnswers = false;
+        browser.page.releaseAnswers();
     }
 
     qint64 now = 0;
@@ -160,8 +166,7 @@ TEST_F(WalkControllerTest, AStepOvertakenByANavigationIsDropped)
     browser.startNavigation();
     EXPECT_FALSE(walk.isStepPending());
     const auto navigations = browser.navigations;
-    browser.page.holdAnswers = false;
-    browser.page.releaseAnswers();
+    releaseTheHeldStep();
     QTest::qWait(10);
     EXPECT_EQ(browser.navigations, navigations);
 }
@@ -172,8 +177,7 @@ TEST_F(WalkControllerTest, AStepOfAStoppedWalkAsksForNothing)
     ASSERT_NO_FATAL_FAILURE(startAHeldStep());
     timer().setEnabled(false);
     const auto navigations = browser.navigations;
-    browser.page.holdAnswers = false;
-    browser.page.releaseAnswers();
+    releaseTheHeldStep();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !walk.isStepPending(); }, 1000));
     EXPECT_EQ(browser.navigations, navigations);
 }
@@ -200,8 +204,7 @@ TEST_P(WalkCommandTest, APendingStepGivesWayToTheCommand)
     browser.navigations.clear();
     (walk.*GetParam().run)();
     EXPECT_FALSE(walk.isStepPending());
-    browser.page.holdAnswers = false;
-    browser.page.releaseAnswers();
+    releaseTheHeldStep();
     QTest::qWait(10);
     EXPECT_EQ(browser.navigations, GetParam().navigations);
     EXPECT_EQ(timer().isEnabled(), GetParam().walkOn);
@@ -259,7 +262,7 @@ TEST_F(WalkControllerTest, ClosingTheDialogWithABadDelayNavigatesButKeepsTheInte
     walk.pause();
     settings.setDelayText(QStringLiteral("abc"));
     browser.navigations.clear();
-    EXPECT_THROW(walk.applySettings(), OperationError);
+    EXPECT_NE(errorMessageOf([&] { walk.applySettings(); }), std::nullopt);
     EXPECT_EQ(browser.navigations, QStringList { "http://site.fr/" });
     EXPECT_EQ(timer().interval(), 1000);
 }
@@ -304,8 +307,7 @@ TEST_F(WalkControllerTest, AStepUnderWayStartsAgainOnceAPageMadeLoadCompletes)
     now += 1500;
     browser.startNavigation(NavigationCause::PageMade);
     EXPECT_FALSE(walk.isStepPending());
-    browser.page.holdAnswers = false;
-    browser.page.releaseAnswers();
+    releaseTheHeldStep();
     browser.page.links = QStringList { QStringLiteral("http://site.fr/c.htm") };
     browser.completeDocument();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !walk.isStepPending(); }, 1000));
