@@ -49,6 +49,9 @@ public:
     virtual void stop() = 0;
     // The address of the document on screen, fully encoded as the page's links are.
     virtual QString locationUrl() const = 0;
+    // Forgets everything that visitors left: cookies, site storage, HTTP cache, HTTP logins, the
+    // session history and the page zoom. The caller navigates right after.
+    virtual void startNewSession() = 0;
 
 signals:
     void navigationStarted(NavigationCause cause);

@@ -1,5 +1,6 @@
 #include "ErrorReport.h"
 
+#include "CoreLog.h"
 #include "OperationError.h"
 
 #include <QCoreApplication>
@@ -47,12 +48,11 @@ void setSink(Sink sink)
 
 void show(const QString &message)
 {
-    if (boxOpen()) {
-        return;
-    }
     const QString shown = withFullStop(message);
-    if (!currentSink()) {
-        qWarning("%s", qUtf8Printable(shown));
+    // Every error reaches the log, those dropped below included: nobody may be there to read a
+    // box.
+    qCWarning(lcCore, "Erreur : %s", qUtf8Printable(shown));
+    if (boxOpen() || !currentSink()) {
         return;
     }
     boxOpen() = true;
@@ -60,21 +60,39 @@ void show(const QString &message)
     currentSink()(title(QCoreApplication::applicationFilePath()), shown);
 }
 
-bool guarded(const std::function<void()> &handler)
+namespace {
+
+// Runs handler and hands the message of whatever it raises to report.
+bool caught(const std::function<void()> &handler,
+            const std::function<void(const QString &)> &report)
 {
     try {
         handler();
         return true;
     } catch (const OperationError &error) {
-        show(error.message());
+        report(error.message());
     } catch (const std::bad_alloc &) {
-        show(QStringLiteral("Mémoire insuffisante"));
+        report(QStringLiteral("Mémoire insuffisante"));
     } catch (const std::exception &error) {
-        show(QString::fromLocal8Bit(error.what()));
+        report(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        show(QStringLiteral("Erreur non spécifiée"));
+        report(QStringLiteral("Erreur non spécifiée"));
     }
     return false;
+}
+
+} // namespace
+
+bool guarded(const std::function<void()> &handler)
+{
+    return caught(handler, show);
+}
+
+bool logged(const std::function<void()> &handler)
+{
+    return caught(handler, [](const QString &message) {
+        qCWarning(lcCore, "Erreur : %s", qUtf8Printable(withFullStop(message)));
+    });
 }
 
 } // namespace ErrorReport

@@ -17,11 +17,15 @@ QString withFullStop(const QString &message);
 // opens a modal message box; tests install their own.
 using Sink = std::function<void(const QString &title, const QString &message)>;
 void setSink(Sink sink);
-// Shows message through the sink. While an earlier box is still open, the message is dropped:
-// a tick that fails each second must not bury the screen in boxes.
+// Writes message to the log (category flanoir.core, as a warning) and shows it through the sink.
+// While an earlier box is still open, the message is logged only: a tick that fails each second
+// must not bury the screen in boxes.
 void show(const QString &message);
 
 // Runs handler; returns false when it raised an error, which has then been shown.
 bool guarded(const std::function<void()> &handler);
+// Runs handler; returns false when it raised an error, which has then been logged and not shown,
+// for when nobody may be there to close a box (the system ending the program).
+bool logged(const std::function<void()> &handler);
 
 } // namespace ErrorReport

@@ -8,7 +8,8 @@
 // - switching it on from off starts one full interval;
 // - setting the interval it already has changes nothing;
 // - setting another interval while it is on starts a new full countdown, while off only stores it;
-// - an interval of 0 never fires, even while it is on.
+// - an interval of 0 never fires, even while it is on;
+// - restartCountdown() while on starts a new full countdown, while off does nothing.
 // It starts off, with an interval of 1000 ms.
 class WalkTimer : public QObject
 {
@@ -24,6 +25,9 @@ public:
     // Milliseconds; negative values are taken as 0.
     void setInterval(int milliseconds);
 
+    // A person is using the screen: the next tick comes one full interval from now.
+    void restartCountdown();
+
     // Whether a countdown is running, so a tick will come.
     bool isCounting() const { return m_timer.isActive(); }
     // Milliseconds until the next tick, or -1 when none will come.
@@ -35,8 +39,6 @@ signals:
     void enabledChanged(bool enabled);
 
 private:
-    void restartCountdown();
-
     QTimer m_timer;
     bool m_enabled = false;
     int m_interval = 1000;

@@ -2,7 +2,9 @@
 
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -14,11 +16,23 @@ constexpr int requestSignals[] = { SIGTERM, SIGINT, SIGHUP };
 
 // The signal handler may only write to a descriptor; the event loop reads the other end.
 int requestSockets[2] = { -1, -1 };
+volatile sig_atomic_t requestsReceived = 0;
+volatile sig_atomic_t statusOnRepeat = 1;
 
 void forwardRequest(int)
 {
+    // A second request means the first was not enough (a save that hangs, a loop that does not
+    // answer): the program ends here and now.
+    if (requestsReceived != 0) {
+        ::_exit(statusOnRepeat);
+    }
+    requestsReceived = 1;
+    // The interrupted code may be about to read errno. The write end never blocks: one byte
+    // waiting is enough to wake the event loop.
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(requestSockets[0], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
@@ -31,6 +45,8 @@ TerminationRequests::TerminationRequests(QObject *parent)
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requestSockets) != 0) {
         return;
     }
+    ::fcntl(requestSockets[0], F_SETFL, ::fcntl(requestSockets[0], F_GETFL) | O_NONBLOCK);
+    requestsReceived = 0;
     m_notifier = new QSocketNotifier(requestSockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
@@ -44,6 +60,15 @@ TerminationRequests::TerminationRequests(QObject *parent)
     for (const int signal : requestSignals) {
         ::sigaction(signal, &action, nullptr);
     }
+#endif
+}
+
+void TerminationRequests::setStatusOnRepeat(int status)
+{
+#ifdef Q_OS_UNIX
+    statusOnRepeat = status;
+#else
+    Q_UNUSED(status);
 #endif
 }
 

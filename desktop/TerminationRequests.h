@@ -9,6 +9,8 @@ class QSocketNotifier;
 // its window is closed, its settings saved, rather than at once.
 // - On Unix these are SIGTERM, SIGINT and SIGHUP, taken over while the object lives; on Windows the
 //   session's end reaches the windows themselves, and nothing is taken over.
+// - A second request, while the first is still being answered or after, ends the process at once
+//   from the signal handler, with the status set here (1 by default).
 // - One instance at a time.
 class TerminationRequests : public QObject
 {
@@ -17,6 +19,8 @@ class TerminationRequests : public QObject
 public:
     explicit TerminationRequests(QObject *parent = nullptr);
     ~TerminationRequests() override;
+
+    void setStatusOnRepeat(int status);
 
 signals:
     void requested();

@@ -2,8 +2,11 @@
 
 #include "browser/BrowserControl.h"
 #include "config/ConfigUnit.h"
+#include "MainLog.h"
 #include "core/Defaults.h"
+#include "core/DelayConversion.h"
 #include "core/ErrorReport.h"
+#include "core/OperationError.h"
 #include "core/WalkTimer.h"
 #include "settings/SettingsFiles.h"
 #include "walk/WalkController.h"
@@ -268,6 +271,43 @@ QString TMainForm::statusText() const
     return m_statusPanel->text();
 }
 
+void TMainForm::enterKioskMode()
+{
+    m_kiosk = true;
+    showVisitorCommandsOnly();
+    Image1->setCursor(Qt::ArrowCursor);
+    Image1->setToolTip(QString());
+    StatusBar->hide();
+    FullScreen->setChecked(true);
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setWindowState(Qt::WindowFullScreen);
+}
+
+void TMainForm::showVisitorCommandsOnly()
+{
+    static const QStringList visitorItems {
+        QStringLiteral("PubPanel"),    QStringLiteral("ToolButton13"), QStringLiteral("ToolButton2"),
+        QStringLiteral("ToolButton3"), QStringLiteral("ToolButton5"),  QStringLiteral("ToolButton4"),
+        QStringLiteral("ProgressPanel")
+    };
+    for (QWidget *item : toolBarItems()) {
+        item->setVisible(visitorItems.contains(item->objectName()));
+    }
+    for (QAction *command : { Stop, BlackUrl, AppConfig, FullScreen, Exit }) {
+        command->setVisible(false);
+        command->setEnabled(false);
+    }
+    // The progress closes up to the last command left, where the configuration command stood.
+    ProgressPanel->move(findChild<QWidget *>(QStringLiteral("ToolButton4"))->geometry().right() + 1,
+                        ProgressPanel->y());
+}
+
+bool TMainForm::closeForSystem()
+{
+    ErrorReport::logged([this] { FormCloseQuery(); });
+    return ErrorReport::logged([this] { FormClose(); });
+}
+
 void TMainForm::FormCreate()
 {
     m_walk->reset();
@@ -275,8 +315,26 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
-    SettingsFiles::load(m_settingsLocation, *m_configForm);
+    if (m_kiosk) {
+        loadSettingsOrDefaults();
+    } else {
+        SettingsFiles::load(m_settingsLocation, *m_configForm);
+    }
     m_walk->openWelcomePage(welcomePagePath());
+}
+
+void TMainForm::loadSettingsOrDefaults()
+{
+    SettingsFiles::loadEach(m_settingsLocation, *m_configForm,
+                            [](const OperationError &error) { ErrorReport::show(error.message()); });
+    try {
+        DelayConversion::toIntervalMs(m_configForm->delayText());
+    } catch (const OperationError &error) {
+        ErrorReport::show(error.message());
+        qCWarning(lcMain, "La promenade continue avec le délai par défaut de %s s",
+                  qUtf8Printable(Defaults::delay));
+        m_configForm->setDelayText(Defaults::delay);
+    }
 }
 
 void TMainForm::FormCloseQuery()
@@ -325,12 +383,26 @@ void TMainForm::TimerTimer()
 
 void TMainForm::PrevPageExecute()
 {
-    m_walk->goBack();
+    historyMove([this] { m_walk->goBack(); });
 }
 
 void TMainForm::NextPageExecute()
 {
-    m_walk->goForward();
+    historyMove([this] { m_walk->goForward(); });
+}
+
+void TMainForm::historyMove(const std::function<void()> &move)
+{
+    if (!m_kiosk) {
+        move();
+        return;
+    }
+    // A visitor who finds no page to go to needs no box to close.
+    try {
+        move();
+    } catch (const OperationError &error) {
+        qCDebug(lcMain, "Historique : %s", qUtf8Printable(error.message()));
+    }
 }
 
 void TMainForm::UpdExecute()
@@ -384,6 +456,10 @@ void TMainForm::AppConfigExecute()
 
 void TMainForm::Image1Click()
 {
+    // A browser opened over the kiosk would stay there.
+    if (m_kiosk) {
+        return;
+    }
     QDesktopServices::openUrl(QUrl(Defaults::makerHomePage));
 }
 
@@ -428,7 +504,9 @@ void TMainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_placed) {
         m_placed = true;
-        placeAtFirstShow();
+        if (!m_kiosk) {
+            placeAtFirstShow();
+        }
     }
     // A window restored from minimised is shown by the system, not by the program.
     if (!event->spontaneous() && !m_switchingFullScreen) {
@@ -436,8 +514,29 @@ void TMainForm::showEvent(QShowEvent *event)
     }
 }
 
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Whatever the window manager offers a passer-by (minimise, restore, a window menu), the
+    // kiosk comes back full screen.
+    if (m_kiosk && event->type() == QEvent::WindowStateChange
+        && windowState() != Qt::WindowFullScreen) {
+        QTimer::singleShot(0, this, [this] {
+            if (windowState() != Qt::WindowFullScreen) {
+                qCInfo(lcMain, "Plein écran rétabli");
+                setWindowState(Qt::WindowFullScreen);
+            }
+        });
+    }
+}
+
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    if (m_kiosk) {
+        qCInfo(lcMain, "Fermeture de la fenêtre refusée : seul le système arrête la borne");
+        event->ignore();
+        return;
+    }
     if (!ErrorReport::guarded([this] { FormCloseQuery(); })
         || !ErrorReport::guarded([this] { FormClose(); })) {
         event->ignore();

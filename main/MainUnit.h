@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 
 class BrowserControl;
 enum class NavigationCause;
@@ -38,6 +39,19 @@ public:
     void setSettingsLocation(const SettingsLocation &location) { m_settingsLocation = location; }
     const SettingsLocation &settingsLocation() const { return m_settingsLocation; }
     QString welcomePagePath() const;
+
+    // A screen that nobody from the staff watches, for good; called before the window is first
+    // shown. The window shows full screen and stays so; the toolbar keeps only what a visitor may
+    // use (back, forward, refresh, and the logo, which then opens nothing) and back or forward
+    // with nowhere to go does nothing; every request to close the window is refused, so the
+    // settings are never saved; settings that cannot be read are reported and replaced by their
+    // defaults, so the walk still runs.
+    void enterKioskMode();
+    bool isKiosk() const { return m_kiosk; }
+    // The system ends the program: the walk and the browser stop and the settings are saved, as
+    // when the window closes, but a failure is logged and never shown, since nobody may be there
+    // to close a box. False when the settings could not be saved.
+    bool closeForSystem();
 
     void FormCreate();
     void FormShow();
@@ -93,6 +107,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -102,6 +117,9 @@ private:
                           int picture, void (TMainForm::*handler)());
     QIcon toolBarIcon(int picture) const;
     void placeAtFirstShow();
+    void loadSettingsOrDefaults();
+    void historyMove(const std::function<void()> &move);
+    void showVisitorCommandsOnly();
     // A slot that runs handler under the error guard, as every event handler runs.
     template<typename... Args> auto guarded(void (TMainForm::*handler)(Args...))
     {
@@ -120,6 +138,7 @@ private:
     QPointer<TConfigForm> m_configForm;
     SettingsLocation m_settingsLocation;
     bool m_placed = false;
+    bool m_kiosk = false;
     // The frame change of a full-screen switch hides and shows the window: not a new show.
     bool m_switchingFullScreen = false;
     // Where the window was, and how large, before it went full screen.

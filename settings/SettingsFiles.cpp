@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "SettingsFields.h"
 #include "SettingsLocation.h"
+#include "SettingsLog.h"
 #include "TextFile.h"
 #include "core/Defaults.h"
 #include "core/ListEntries.h"
@@ -12,6 +13,18 @@
 #include <functional>
 
 namespace {
+
+// Runs access to the file at path; a failure is logged with the file's name, then raised on.
+void naming(const QString &path, const char *access, const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const OperationError &error) {
+        qCWarning(lcSettings, "Échec %s %s : %s", access, qUtf8Printable(path),
+                  qUtf8Printable(error.message()));
+        throw;
+    }
+}
 
 [[noreturn]] void raiseOverCapacity()
 {
@@ -29,24 +42,37 @@ void loadList(SettingsLocation &location, const QString &fileName,
         location.setEncoding(fileName, TextFile::Encoding::System);
         return;
     }
-    const std::optional<TextFile::Content> content
-        = TextFile::read(path, SettingsFiles::maxListFileBytes);
-    if (!content) {
-        raiseOverCapacity();
-    }
-    QString text = ListEntries::withCrLf(content->text);
-    // Measured as the memo will hold it, with its CR LF line breaks.
-    if (text.size() > MemoCapacity::characters) {
-        raiseOverCapacity();
-    }
-    location.setEncoding(fileName, content->encoding);
-    setText(text);
+    naming(path, "de la lecture de", [&] {
+        const std::optional<TextFile::Content> content
+            = TextFile::read(path, SettingsFiles::maxListFileBytes);
+        if (!content) {
+            raiseOverCapacity();
+        }
+        QString text = ListEntries::withCrLf(content->text);
+        // Measured as the memo will hold it, with its CR LF line breaks.
+        if (text.size() > MemoCapacity::characters) {
+            raiseOverCapacity();
+        }
+        location.setEncoding(fileName, content->encoding);
+        setText(text);
+    });
+}
+
+void loadConfig(SettingsLocation &location, SettingsFields &fields)
+{
+    const QString configPath = location.placeForReading(SettingsFiles::configFileName);
+    fields.setBaseUrlText(IniFile::readString(configPath, SettingsFiles::configSection,
+                                              SettingsFiles::baseUrlKey, Defaults::baseUrl));
+    fields.setDelayText(IniFile::readString(configPath, SettingsFiles::configSection,
+                                            SettingsFiles::delayKey, Defaults::delay));
 }
 
 void saveList(SettingsLocation &location, const QString &fileName, const QString &text)
 {
     const QString path = location.placeForSaving(fileName, SettingsLocation::Saving::Replaced);
-    location.setEncoding(fileName, TextFile::write(path, text, location.encoding(fileName)));
+    naming(path, "de l'enregistrement de", [&] {
+        location.setEncoding(fileName, TextFile::write(path, text, location.encoding(fileName)));
+    });
 }
 
 } // namespace
@@ -58,10 +84,28 @@ void SettingsFiles::load(SettingsLocation &location, SettingsFields &fields)
     loadList(location, excludedFileName,
              [&fields](const QString &text) { fields.setExcludedText(text); });
 
-    const QString configPath = location.placeForReading(configFileName);
-    fields.setBaseUrlText(
-        IniFile::readString(configPath, configSection, baseUrlKey, Defaults::baseUrl));
-    fields.setDelayText(IniFile::readString(configPath, configSection, delayKey, Defaults::delay));
+    loadConfig(location, fields);
+}
+
+void SettingsFiles::loadEach(SettingsLocation &location, SettingsFields &fields,
+                             const std::function<void(const OperationError &)> &failed)
+{
+    const auto reading = [&](const std::function<void()> &read) {
+        try {
+            read();
+        } catch (const OperationError &error) {
+            failed(error);
+        }
+    };
+    reading([&] {
+        loadList(location, typesFileName,
+                 [&fields](const QString &text) { fields.setTypesText(text); });
+    });
+    reading([&] {
+        loadList(location, excludedFileName,
+                 [&fields](const QString &text) { fields.setExcludedText(text); });
+    });
+    loadConfig(location, fields);
 }
 
 void SettingsFiles::save(SettingsLocation &location, const SettingsFields &fields)
@@ -71,6 +115,8 @@ void SettingsFiles::save(SettingsLocation &location, const SettingsFields &field
 
     const QString configPath
         = location.placeForSaving(configFileName, SettingsLocation::Saving::UpdatedInPlace);
-    IniFile::writeString(configPath, configSection, baseUrlKey, fields.baseUrlText());
-    IniFile::writeString(configPath, configSection, delayKey, fields.delayText());
+    naming(configPath, "de l'enregistrement de", [&] {
+        IniFile::writeString(configPath, configSection, baseUrlKey, fields.baseUrlText());
+        IniFile::writeString(configPath, configSection, delayKey, fields.delayText());
+    });
 }

@@ -3,7 +3,9 @@
 #include "core/MemoCapacity.h"
 
 #include <QString>
+#include <functional>
 
+class OperationError;
 class SettingsFields;
 class SettingsLocation;
 
@@ -30,6 +32,10 @@ public:
     // The location decides here where each file will be saved, and keeps the encoding each
     // list file was read in.
     static void load(SettingsLocation &location, SettingsFields &fields);
+    // The same reads, each file on its own: one that cannot be read is handed to `failed` and
+    // leaves its field as it is, and the reads after it still take place.
+    static void loadEach(SettingsLocation &location, SettingsFields &fields,
+                         const std::function<void(const OperationError &)> &failed);
     // The same order, stopping at the first failure with an OperationError. Each file goes where
     // the location decided when it was read, each list file in the encoding it was read in.
     static void save(SettingsLocation &location, const SettingsFields &fields);

@@ -1,6 +1,8 @@
 #include "WalkController.h"
 
+#include "WalkLog.h"
 #include "WalkStep.h"
+#include "core/CoreLog.h"
 #include "core/DelayConversion.h"
 #include "core/ErrorReport.h"
 #include "core/ListEntries.h"
@@ -76,7 +78,7 @@ void WalkController::handleNavigationStarted(NavigationCause cause)
 {
     if (cause == NavigationCause::Requested) {
         m_forwards = 0;
-        m_lastStepFailed = false;
+        m_nextStepToBaseUrl = false;
     } else if (forwardsOnTheWay()) {
         ++m_forwards;
     } else {
@@ -102,6 +104,9 @@ void WalkController::handleDocumentComplete()
     const bool stepDue = std::exchange(m_stepDue, false);
     if (!m_welcomeLoading) {
         switchOn();
+    } else if (m_startsByItself) {
+        m_nextStepToBaseUrl = true;
+        switchOn();
     }
     m_welcomeLoading = false;
     if (stepDue && m_timer->isEnabled()) {
@@ -111,7 +116,19 @@ void WalkController::handleDocumentComplete()
 
 void WalkController::handleDownloadRefused()
 {
-    m_lastStepFailed = true;
+    m_nextStepToBaseUrl = true;
+}
+
+void WalkController::handleVisitorInput()
+{
+    m_visitorSinceStep = true;
+    if (!m_timer->isEnabled()) {
+        return;
+    }
+    // The page stays under the reader's eyes: a step already reading links gives up, and one
+    // waiting for a page-made load is not taken when it ends.
+    dropStep();
+    m_timer->restartCountdown();
 }
 
 void WalkController::takeStep()
@@ -124,7 +141,7 @@ void WalkController::takeStep()
         m_stepDue = true;
         return;
     }
-    if (std::exchange(m_lastStepFailed, false)) {
+    if (std::exchange(m_nextStepToBaseUrl, false)) {
         navigateOnStep(settings().baseUrlText());
         return;
     }
@@ -159,6 +176,11 @@ void WalkController::navigateToStepTarget(const QString &target)
 
 void WalkController::navigateOnStep(const QString &target)
 {
+    if (std::exchange(m_visitorSinceStep, false)) {
+        qCInfo(lcWalk, "Nouvelle session pour le prochain visiteur");
+        m_browser->startNewSession();
+    }
+    qCDebug(lcWalk, "Étape vers %s", qUtf8Printable(addressForLog(target)));
     m_browser->navigate(target);
     emit stepNavigated(target);
 }

@@ -33,6 +33,12 @@ class WalkTimer;
 //   that started, a command that asked for one, a stop) drops it, and a step that finds the walk
 //   stopped when its links are read asks for nothing.
 // - Every request to the browser goes through here, and raises what the browser raises.
+// - A walk that starts by itself (a kiosk) does not swallow the welcome page's completion: it
+//   switches the timer on there, and its first step opens the base URL.
+// - A person using the screen (handleVisitorInput()) holds the walk: the countdown starts again
+//   from each input, so the walk takes the screen back one delay after the last one; the first
+//   step after it gives the browser a new session before its request leaves, so the next
+//   visitor finds nothing of the last one's.
 //
 // The settings are read from their fields at each use; the draws come from the generator given.
 class WalkController : public QObject
@@ -47,6 +53,9 @@ public:
     // Milliseconds from any fixed start; a steady clock by default.
     using Clock = std::function<qint64()>;
     void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // See the class comment; off by default.
+    void setStartsByItself(bool startsByItself) { m_startsByItself = startsByItself; }
 
     static constexpr int forwardWindowMs = 1000;
     static constexpr int maxForwards = 3;
@@ -73,6 +82,8 @@ public:
     // The last navigation brought a file to download and no document: the next step goes to the
     // base URL rather than draw the same link again.
     void handleDownloadRefused();
+    // A person touched, clicked, typed or turned the wheel.
+    void handleVisitorInput();
 
     // The timer has fired: one step of the walk.
     void takeStep();
@@ -117,7 +128,12 @@ private:
     const SettingsFields *m_settings = nullptr;
     WalkTimer *m_timer;
     bool m_welcomeLoading = false;
-    bool m_lastStepFailed = false;
+    bool m_startsByItself = false;
+    // The next step goes to the base URL without reading the page: the last one failed, or the
+    // walk starts by itself from the welcome page.
+    bool m_nextStepToBaseUrl = false;
+    // A person has used the screen since the last step.
+    bool m_visitorSinceStep = false;
     // A navigation that the page made by itself is loading, with the countdown left running.
     bool m_pageMadeLoading = false;
     // The countdown ended during that load: the step waits for its completion.

@@ -1,5 +1,7 @@
 #include "WalkStep.h"
 
+#include "WalkLog.h"
+#include "core/CoreLog.h"
 #include "core/LinkSource.h"
 
 #include <QPointer>
@@ -10,6 +12,7 @@ WalkStep::WalkStep(LinkSource *links, LinkWalk::Settings settings, const QString
     : QObject(parent)
     , m_links(links)
     , m_settings(std::move(settings))
+    , m_currentUrl(currentUrl)
     , m_filter(m_settings, currentUrl)
     , m_draw(std::move(draw))
 { }
@@ -26,7 +29,11 @@ void WalkStep::start(Finished finished)
 
 void WalkStep::handleCount(std::optional<int> count)
 {
-    if (!count || *count <= 0) {
+    if (!count) {
+        fallBackUnread();
+        return;
+    }
+    if (*count <= 0) {
         finish(m_settings.baseUrl);
         return;
     }
@@ -59,7 +66,7 @@ void WalkStep::drawBatch(int size)
                 return;
             }
             if (!links) {
-                self->finish(self->m_settings.baseUrl);
+                self->fallBackUnread();
                 return;
             }
             self->testAll(*links, indexes);
@@ -86,7 +93,7 @@ void WalkStep::testBatch(const QList<int> &indexes, int size)
     for (const int index : indexes) {
         const auto known = m_known.constFind(index);
         if (known == m_known.constEnd()) {
-            finish(m_settings.baseUrl);
+            fallBackUnread();
             return;
         }
         if (accepts(index, *known)) {
@@ -103,6 +110,7 @@ void WalkStep::testAll(const QStringList &links, const QList<int> &pending)
     // link that cannot be read.
     const auto test = [&](int index) -> std::optional<QString> {
         if (index >= links.size()) {
+            logUnread();
             return m_settings.baseUrl;
         }
         if (accepts(index, links.at(index))) {
@@ -133,6 +141,19 @@ bool WalkStep::accepts(int index, const QString &address)
         verdict = m_filter.accepts(address) ? 1 : 0;
     }
     return verdict == 1;
+}
+
+void WalkStep::logUnread() const
+{
+    qCWarning(lcWalk, "Liens illisibles sur %s : retour à l'adresse de base %s",
+              qUtf8Printable(addressForLog(m_currentUrl)),
+              qUtf8Printable(addressForLog(m_settings.baseUrl)));
+}
+
+void WalkStep::fallBackUnread()
+{
+    logUnread();
+    finish(m_settings.baseUrl);
 }
 
 void WalkStep::finish(const QString &target)

@@ -38,10 +38,14 @@ private:
     void testAll(const QStringList &links, const QList<int> &pending);
     // The tests of the link at index, each link tested once per step.
     bool accepts(int index, const QString &address);
+    // The page's links could not be read: the step settles on the base URL, and says so.
+    void fallBackUnread();
+    void logUnread() const;
     void finish(const QString &target);
 
     LinkSource *m_links;
     LinkWalk::Settings m_settings;
+    QString m_currentUrl;
     LinkWalk::LinkFilter m_filter;
     LinkWalk::DrawSequence::Draw m_draw;
     std::optional<LinkWalk::DrawSequence> m_draws;

@@ -174,6 +174,12 @@ void WebEngineBrowser::stop()
     m_page->triggerAction(QWebEnginePage::Stop);
 }
 
+void WebEngineBrowser::startNewSession()
+{
+    m_page->history()->clear();
+    m_page->setZoomFactor(1.0);
+}
+
 void WebEngineBrowser::setLoadTimeLimitMs(int limitMs)
 {
     m_loadTimeLimit->setInterval(limitMs);

@@ -46,6 +46,7 @@ public:
     void refresh() override;
     void stop() override;
     QString locationUrl() const override;
+    void startNewSession() override;
 
     void readLinkCount(LinkCountHandler handler) override;
     void readLinks(const QList<int> &indexes, LinksHandler handler) override;

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 namespace ErrorBox {
@@ -69,6 +71,26 @@ void install()
         box.setTextFormat(Qt::PlainText);
         new KeptAbove(&box, parent);
         box.exec();
+    });
+}
+
+void installUnattended(std::chrono::milliseconds closeAfter)
+{
+    ErrorReport::setSink([closeAfter](const QString &title, const QString &message) {
+        static QPointer<QMessageBox> open;
+        // Every message is in the log already; one box at a time is enough for the screen.
+        if (open) {
+            return;
+        }
+        QWidget *const parent = owner();
+        auto *box = new QMessageBox(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->setTextFormat(Qt::PlainText);
+        new KeptAbove(box, parent);
+        QTimer::singleShot(closeAfter, box, [box] { box->button(QMessageBox::Ok)->click(); });
+        open = box;
+        box->show();
     });
 }
 

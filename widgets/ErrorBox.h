@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 // Shows the program's errors in a modal message box: the message, the error icon, an OK button.
 // The message is plain text whatever it holds, since it often quotes what the user typed or what
 // a file held. The box belongs to the dialog in front, else to the main window, even while that
@@ -8,5 +10,9 @@
 namespace ErrorBox {
 
 void install();
+// For a screen that nobody attends: the box holds nothing up (the program goes on at once, as if
+// OK had been pressed), closes by itself after closeAfter, and while one is open the messages
+// that follow are only logged.
+void installUnattended(std::chrono::milliseconds closeAfter);
 
 } // namespace ErrorBox

@@ -1,36 +1,30 @@
 #include "ProgramHarness.h"
 
-#include "core/ErrorReport.h"
 #include "webengine/WebEngineBrowser.h"
 
 #include <QFile>
 #include <QTest>
 #include <QWebEngineProfile>
 
-ProgramHarness::ProgramHarness(BrowserControl *browser)
+ProgramHarness::ProgramHarness(BrowserControl *browser, ProgramOptions options)
 {
-    ErrorReport::setSink(
-        [this](const QString &, const QString &message) { errors.append(message); });
     if (!browser) {
         m_profile = std::make_unique<QWebEngineProfile>();
         browser = new WebEngineBrowser(nullptr, m_profile.get());
     }
-    m_walk = std::make_unique<WalkController>(browser, &m_random);
-    m_mainForm = std::make_unique<TMainForm>(browser, m_walk.get());
-    m_mainForm->setSettingsLocation(SettingsLocation(m_folder.path()));
-    m_configForm = new TConfigForm(m_mainForm.get(), m_walk.get());
-    m_walk->setSettings(m_configForm);
-    m_mainForm->setConfigForm(m_configForm);
+    Program::Parts parts;
+    parts.browser = browser;
+    parts.settingsLocation = SettingsLocation(m_folder.path());
+    parts.errorSink = [this](const QString &, const QString &message) { errors.append(message); };
+    m_program = std::make_unique<Program>(options, std::move(parts));
     writeWelcomePage("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Bienvenue</title>"
                      "</head><body><h1>Bienvenue</h1></body></html>");
 }
 
 ProgramHarness::~ProgramHarness()
 {
-    // The window goes first, while the profile its page lives in still exists.
-    m_mainForm.reset();
-    m_walk.reset();
-    ErrorReport::setSink({});
+    // The program goes first, while the profile its page lives in still exists.
+    m_program.reset();
 }
 
 void ProgramHarness::writeFile(const QString &name, const QByteArray &content) const
@@ -55,14 +49,14 @@ void ProgramHarness::writeWelcomePage(const QByteArray &html) const
 
 WebEngineBrowser &ProgramHarness::engine()
 {
-    auto *engine = qobject_cast<WebEngineBrowser *>(m_mainForm->WebBrowser);
+    auto *engine = qobject_cast<WebEngineBrowser *>(mainForm().WebBrowser);
     Q_ASSERT(engine);
     return *engine;
 }
 
 bool ProgramHarness::showUntilWelcomed(int timeoutMs)
 {
-    m_mainForm->show();
-    return QTest::qWaitForWindowExposed(m_mainForm.get(), timeoutMs)
-        && QTest::qWaitFor([this] { return !m_walk->welcomeLoading(); }, timeoutMs);
+    m_program->show();
+    return QTest::qWaitForWindowExposed(&mainForm(), timeoutMs)
+        && QTest::qWaitFor([this] { return !walk().welcomeLoading(); }, timeoutMs);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/Program.h"
 #include "config/ConfigUnit.h"
-#include "core/RandomGenerator.h"
 #include "main/MainUnit.h"
 #include "walk/WalkController.h"
 
@@ -19,7 +19,7 @@ class ProgramHarness
 {
 public:
     // With no browser, the real web engine on a fresh off-the-record profile.
-    explicit ProgramHarness(BrowserControl *browser = nullptr);
+    explicit ProgramHarness(BrowserControl *browser = nullptr, ProgramOptions options = {});
     ~ProgramHarness();
 
     QString folder() const { return m_folder.path(); }
@@ -28,9 +28,10 @@ public:
     void writeConfig(const QString &baseUrl, const QString &delay) const;
     void writeWelcomePage(const QByteArray &html) const;
 
-    TMainForm &mainForm() { return *m_mainForm; }
-    WalkController &walk() { return *m_walk; }
-    TConfigForm &configForm() { return *m_configForm; }
+    Program &program() { return *m_program; }
+    TMainForm &mainForm() { return m_program->mainForm(); }
+    WalkController &walk() { return m_program->walk(); }
+    TConfigForm &configForm() { return m_program->configForm(); }
     // The browser, when it is the real engine's.
     WebEngineBrowser &engine();
 
@@ -43,8 +44,5 @@ public:
 private:
     QTemporaryDir m_folder;
     std::unique_ptr<QWebEngineProfile> m_profile;
-    RandomGenerator m_random;
-    std::unique_ptr<WalkController> m_walk;
-    std::unique_ptr<TMainForm> m_mainForm;
-    TConfigForm *m_configForm = nullptr;
+    std::unique_ptr<Program> m_program;
 };

@@ -439,3 +439,71 @@ TEST_F(WalkControllerTest, TheWalkRunsThroughPageLoadsUntilACommandStopsIt)
 }
 
 } // namespace
+
+// A kiosk: nobody opens a page from the welcome page, so the walk starts there by itself.
+TEST_F(WalkControllerTest, AWalkThatStartsByItselfOpensTheBaseUrlOneDelayAfterTheWelcomePage)
+{
+    walk.setStartsByItself(true);
+    walk.openWelcomePage(welcomePage);
+    browser.completeDocument();
+    EXPECT_TRUE(timer().isCounting());
+    EXPECT_TRUE(walk.isWalking());
+
+    browser.page.links = QStringList { QStringLiteral("http://site.fr/b.htm") };
+    EXPECT_EQ(step(), "http://site.fr/");
+    // Straight to the base URL: the welcome page's own links are not the site's.
+    EXPECT_EQ(browser.page.reads, 0);
+}
+
+TEST_F(WalkControllerTest, AVisitorsInputStartsTheCountdownAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer().remainingTime() < 800; }, 2000));
+    walk.handleVisitorInput();
+    EXPECT_GT(timer().remainingTime(), 800);
+    EXPECT_TRUE(walk.isWalking());
+}
+
+TEST_F(WalkControllerTest, AVisitorsInputDropsAStepThatIsReadingLinks)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    ASSERT_NO_FATAL_FAILURE(startAHeldStep());
+    QSignalSpy navigated(&walk, &WalkController::stepNavigated);
+    walk.handleVisitorInput();
+    releaseTheHeldStep();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(walk.isStepPending());
+    EXPECT_TRUE(navigated.isEmpty());
+    EXPECT_TRUE(timer().isCounting());
+}
+
+TEST_F(WalkControllerTest, AVisitorsInputWhileAPageLoadsStartsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    browser.startNavigation();
+    walk.handleVisitorInput();
+    EXPECT_FALSE(timer().isEnabled());
+}
+
+TEST_F(WalkControllerTest, TheFirstStepAfterAVisitorStartsANewSessionBeforeItsRequest)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    browser.page.links = QStringList { QStringLiteral("http://site.fr/b.htm") };
+    int sessionsAtRequest = -1;
+    // The fake browser starts each navigation as it is asked for it.
+    QObject::connect(&browser, &BrowserControl::navigationStarted, &walk,
+                     [&] { sessionsAtRequest = browser.newSessions; });
+
+    EXPECT_EQ(step(), "http://site.fr/b.htm");
+    EXPECT_EQ(sessionsAtRequest, 0);
+    browser.completeDocument();
+
+    walk.handleVisitorInput();
+    EXPECT_EQ(step(), "http://site.fr/b.htm");
+    EXPECT_EQ(sessionsAtRequest, 1);
+    browser.completeDocument();
+
+    // Only once per visitor.
+    EXPECT_EQ(step(), "http://site.fr/b.htm");
+    EXPECT_EQ(browser.newSessions, 1);
+}

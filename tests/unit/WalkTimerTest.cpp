@@ -75,6 +75,25 @@ TEST(WalkTimer, AnotherIntervalWhileOnStartsAFullCountdown)
     EXPECT_LE(timer.remainingTime(), 300);
 }
 
+TEST(WalkTimer, ARestartWhileOnStartsAFullCountdown)
+{
+    WalkTimer timer;
+    timer.setInterval(1000);
+    timer.setEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer.remainingTime() < 800; }, 2000));
+    timer.restartCountdown();
+    EXPECT_GT(timer.remainingTime(), 800);
+}
+
+TEST(WalkTimer, ARestartWhileOffStartsNothing)
+{
+    WalkTimer timer;
+    QSignalSpy changes(&timer, &WalkTimer::enabledChanged);
+    timer.restartCountdown();
+    EXPECT_FALSE(timer.isCounting());
+    EXPECT_TRUE(changes.isEmpty());
+}
+
 TEST(WalkTimer, AnotherIntervalWhileOffOnlyStoresIt)
 {
     WalkTimer timer;

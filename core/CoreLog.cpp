@@ -1,0 +1,15 @@
+#include "CoreLog.h"
+
+#include <QUrl>
+
+// Info and above reach the journal; debug only when QT_LOGGING_RULES asks for it.
+Q_LOGGING_CATEGORY(lcCore, "flanoir.core", QtInfoMsg)
+
+QString addressForLog(const QString &address)
+{
+    const QUrl url(address);
+    if (url.isValid() && !url.userInfo().isEmpty()) {
+        return url.toString(QUrl::RemoveUserInfo);
+    }
+    return address;
+}
