@@ -18,10 +18,10 @@ void Program::prepare()
     // Under a systemd unit each line goes to the journal with its level, so that
     // `journalctl -p warning` picks out the warnings.
     if (qEnvironmentVariableIsSet("JOURNAL_STREAM")) {
-        qSetMessagePattern(QStringLiteral(
-            "%{if-debug}<7>%{endif}%{if-info}<6>%{endif}%{if-warning}<4>%{endif}"
-            "%{if-critical}<3>%{endif}%{if-fatal}<2>%{endif}"
-            "%{if-category}%{category}: %{endif}%{message}"));
+        qSetMessagePattern(
+            QStringLiteral("%{if-debug}<7>%{endif}%{if-info}<6>%{endif}%{if-warning}<4>%{endif}"
+                           "%{if-critical}<3>%{endif}%{if-fatal}<2>%{endif}"
+                           "%{if-category}%{category}: %{endif}%{message}"));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "MainUnit.h"
 
+#include "MainLog.h"
 #include "browser/BrowserControl.h"
 #include "config/ConfigUnit.h"
-#include "MainLog.h"
 #include "core/Defaults.h"
 #include "core/DelayConversion.h"
 #include "core/ErrorReport.h"
@@ -286,8 +286,9 @@ void TMainForm::enterKioskMode()
 void TMainForm::showVisitorCommandsOnly()
 {
     static const QStringList visitorItems {
-        QStringLiteral("PubPanel"),    QStringLiteral("ToolButton13"), QStringLiteral("ToolButton2"),
-        QStringLiteral("ToolButton3"), QStringLiteral("ToolButton5"),  QStringLiteral("ToolButton4"),
+        QStringLiteral("PubPanel"),     QStringLiteral("ToolButton13"),
+        QStringLiteral("ToolButton2"),  QStringLiteral("ToolButton3"),
+        QStringLiteral("ToolButton5"),  QStringLiteral("ToolButton4"),
         QStringLiteral("ProgressPanel")
     };
     for (QWidget *item : toolBarItems()) {
@@ -325,8 +326,9 @@ void TMainForm::FormShow()
 
 void TMainForm::loadSettingsOrDefaults()
 {
-    SettingsFiles::loadEach(m_settingsLocation, *m_configForm,
-                            [](const OperationError &error) { ErrorReport::show(error.message()); });
+    SettingsFiles::loadEach(m_settingsLocation, *m_configForm, [](const OperationError &error) {
+        ErrorReport::show(error.message());
+    });
     try {
         DelayConversion::toIntervalMs(m_configForm->delayText());
     } catch (const OperationError &error) {

@@ -1,9 +1,9 @@
-#include "NotifySocket.h"
+#include "ProgramUnderUnit.h"
 
+#include "support/LocalHttpServer.h"
+
+#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <csignal>
@@ -23,89 +23,129 @@ char processState(qint64 pid)
     return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : '?';
 }
 
-// Starts program as the user unit starts it, offscreen, telling socket how it stands, with its home
-// and XDG folders in home and the variables given on top.
-void startUnderUnit(QProcess &process, const QString &program, const NotifySocket &socket,
-                    const QString &home, const QProcessEnvironment &more = {})
-{
-    ASSERT_FALSE(socket.path().isEmpty()) << socket.error().toStdString();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NOTIFY_SOCKET"), socket.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const char *name : { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" }) {
-        environment.insert(QString::fromLatin1(name), home);
-    }
-    environment.insert(more);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, {});
-    ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
-}
+const QByteArray closedSiteConfig = "[General]\r\nBaseUrl=http://127.0.0.1:1/\r\nDelay=7\r\n";
+const int systemSignals[] = { SIGTERM, SIGHUP, SIGINT };
 
-// The built program started as the user unit starts it, with a watchdog of 200 ms, and frozen
-// as by `kill -STOP`: the pings that systemd waits for stop, so it would end and restart it.
+// Started with a watchdog of 200 ms, and frozen as by `kill -STOP`: the pings that systemd waits
+// for stop, so it would end and restart it.
 TEST(ProgramUnderUnit, SaysReadyThenPingsUntilItIsFrozen)
 {
-    NotifySocket socket;
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+    ProgramUnderUnit program;
     QProcessEnvironment watchdog;
     watchdog.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("200000"));
-    QProcess program;
-    ASSERT_NO_FATAL_FAILURE(
-        startUnderUnit(program, QStringLiteral(FLANOIR_PROGRAM), socket, home.path(), watchdog));
-    const qint64 pid = program.processId();
+    ASSERT_TRUE(program.start({}, watchdog));
+    const qint64 pid = program.process.processId();
 
-    EXPECT_TRUE(socket.waitFor("READY=1", 120000));
-    EXPECT_TRUE(socket.waitFor("WATCHDOG=1", 10000));
+    EXPECT_TRUE(program.waitUntilReady());
+    EXPECT_TRUE(program.socket.waitFor("WATCHDOG=1", 10000));
 
     ::kill(pid_t(pid), SIGSTOP);
     EXPECT_TRUE(QTest::qWaitFor([&] { return processState(pid) == 'T'; }, 10000));
-    socket.takeMessages();
+    program.socket.takeMessages();
     QThread::msleep(1000);
-    EXPECT_EQ(socket.takeMessages(), QByteArrayList());
+    EXPECT_EQ(program.socket.takeMessages(), QByteArrayList());
 
     ::kill(pid_t(pid), SIGCONT);
-    EXPECT_TRUE(socket.waitFor("WATCHDOG=1", 10000));
-
-    program.kill();
-    program.waitForFinished();
+    EXPECT_TRUE(program.socket.waitFor("WATCHDOG=1", 10000));
 }
 
 // Stopped by the service manager (SIGTERM), the session (SIGHUP) or Ctrl+C (SIGINT), the program
-// ends as when its window is closed: exit code 0, settings saved. It runs from a copy in a folder
-// of its own, where it reads and writes its settings.
+// ends as when its window is closed: exit code 0, settings saved.
 TEST(ProgramUnderUnit, EndsAsWhenClosedWhenTheSystemAsksItTo)
 {
-    for (const int signal : { SIGTERM, SIGHUP, SIGINT }) {
+    for (const int signal : systemSignals) {
         SCOPED_TRACE(signal);
-        NotifySocket socket;
-        QTemporaryDir folder;
-        ASSERT_TRUE(folder.isValid());
-        const QString program = folder.filePath(QStringLiteral("Flanoir"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FLANOIR_PROGRAM), program));
-        QFile config(folder.filePath(QStringLiteral("Flanoir.cfg")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[General]\r\nBaseUrl=http://127.0.0.1:1/\r\nDelay=7\r\n");
-        config.close();
+        ProgramUnderUnit program;
+        program.writeFile(QStringLiteral("Flanoir.cfg"), closedSiteConfig);
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.waitUntilReady());
 
-        QProcess process;
-        ASSERT_NO_FATAL_FAILURE(startUnderUnit(process, program, socket, folder.path()));
-        ASSERT_TRUE(socket.waitFor("READY=1", 120000));
-
-        ::kill(pid_t(process.processId()), signal);
-        ASSERT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
+        ASSERT_TRUE(program.endBy(signal));
+        EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process.exitCode(), 0);
         // The lists did not exist: the save wrote them.
         for (const char *name : { "Flanoir.typ", "Flanoir.blk" }) {
-            EXPECT_TRUE(QFile::exists(folder.filePath(QString::fromLatin1(name)))) << name;
+            EXPECT_TRUE(QFile::exists(program.filePath(QString::fromLatin1(name)))) << name;
         }
-        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-        const QByteArray saved = config.readAll();
+        const QByteArray saved = program.readFile(QStringLiteral("Flanoir.cfg"));
         EXPECT_TRUE(saved.contains("BaseUrl=http://127.0.0.1:1/")) << saved.toStdString();
         EXPECT_TRUE(saved.contains("Delay=7")) << saved.toStdString();
     }
+}
+
+// A save that fails does not hold the system's stop up: the program ends, says why on standard
+// error (the journal), and its status tells systemd that something went wrong.
+TEST(ProgramUnderUnit, AStopWhoseSaveFailsStillEndsTheProgram)
+{
+    ProgramUnderUnit program;
+    program.writeFile(QStringLiteral("Flanoir.cfg"), closedSiteConfig);
+    // No file can replace a folder, not even for root.
+    ASSERT_TRUE(QDir().mkdir(program.filePath(QStringLiteral("Flanoir.typ"))));
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitUntilReady());
+
+    ASSERT_TRUE(program.endBy(SIGTERM));
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 1);
+    const QString journal = program.errorOutput();
+    EXPECT_TRUE(journal.contains(QStringLiteral("flanoir.settings: Échec de l'enregistrement de ")
+                                 + program.filePath(QStringLiteral("Flanoir.typ"))))
+        << journal.toStdString();
+}
+
+TEST(ProgramUnderUnit, TheHelpNamesTheKioskMode)
+{
+    ProgramUnderUnit program;
+    ASSERT_TRUE(program.start({ QStringLiteral("--help") }));
+    ASSERT_TRUE(program.process.waitForFinished(30000));
+    EXPECT_EQ(program.process.exitCode(), 0);
+    EXPECT_TRUE(program.process.readAllStandardOutput().contains("--kiosk"));
+}
+
+// A kiosk ends at once, with status 0, and writes nothing: an administrator's edit made while it
+// ran is still there.
+TEST(KioskUnderUnit, EndsAtOnceWhenTheSystemAsksAndLeavesTheSettingsAsTheyAre)
+{
+    for (const int signal : systemSignals) {
+        SCOPED_TRACE(signal);
+        ProgramUnderUnit program;
+        program.writeFile(QStringLiteral("Flanoir.cfg"), closedSiteConfig);
+        ASSERT_TRUE(program.start({ QStringLiteral("--kiosk") }));
+        ASSERT_TRUE(program.waitUntilReady());
+        const QByteArray edited = "[General]\r\nBaseUrl=http://127.0.0.1:2/\r\nDelay=9\r\n";
+        program.writeFile(QStringLiteral("Flanoir.cfg"), edited);
+
+        ASSERT_TRUE(program.endBy(signal));
+        EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process.exitCode(), 0);
+        EXPECT_EQ(program.readFile(QStringLiteral("Flanoir.cfg")), edited);
+        EXPECT_FALSE(QFile::exists(program.filePath(QStringLiteral("Flanoir.typ"))));
+    }
+}
+
+// Nobody is there to fix a delay that is no number: the kiosk says so in the journal, shows its
+// welcome page and walks with the default delay.
+TEST(KioskUnderUnit, ADelayThatIsNoNumberStillShowsTheWelcomePageAndWalks)
+{
+    LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
+    ProgramUnderUnit program;
+    program.writeFile(QStringLiteral("Flanoir.cfg"),
+                      "[General]\r\nBaseUrl=" + server.url("reading.htm").toUtf8()
+                          + "\r\nDelay=abc\r\n");
+    program.writeFile(QStringLiteral("welcome.htm"),
+                      "<!DOCTYPE html><html><body><img src='"
+                          + server.url("report/welcome").toUtf8() + "'></body></html>");
+    ASSERT_TRUE(program.start({ QStringLiteral("--kiosk") }));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.contains("report/welcome"); }, 60000));
+    // The default delay is ten seconds.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.contains("report/loaded"); }, 60000));
+    EXPECT_TRUE(server.requests.contains("reading.htm"));
+    const QString journal = program.errorOutput();
+    EXPECT_TRUE(
+        journal.contains(QStringLiteral("flanoir.core: Erreur : 'abc' n'est pas une valeur entière "
+                                        "correcte.")))
+        << journal.toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "support/FakeBrowser.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
+#include "support/WebAddressCatcher.h"
 #include "webengine/WebEngineBrowser.h"
 #include "widgets/MemoEdit.h"
 
@@ -95,34 +96,6 @@ TEST(MainFormLayout, TheFirstShowCentresTheWindowOnItsScreenAndLaterShowsLeaveIt
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.frameGeometry(), QRect(elsewhere, TMainForm::outerSize));
 }
-
-// Takes over what the desktop does with web addresses while it lives, and keeps them.
-class WebAddressCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    WebAddressCatcher()
-    {
-        for (const QString &scheme : schemes) {
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-        }
-    }
-    ~WebAddressCatcher() override
-    {
-        for (const QString &scheme : schemes) {
-            QDesktopServices::unsetUrlHandler(scheme);
-        }
-    }
-
-    QStringList opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url.toString()); }
-
-private:
-    const QStringList schemes { QStringLiteral("http"), QStringLiteral("https") };
-};
 
 TEST(MainFormLayout, ClickingTheLogoOpensTheMakersPageInTheDesktopsBrowser)
 {
@@ -351,5 +324,3 @@ TEST_F(MainFormOnTheEngine, RefreshStartsTheWalkFromThePageOnScreen)
 }
 
 } // namespace
-
-#include "MainFormTest.moc"

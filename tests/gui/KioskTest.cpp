@@ -1,0 +1,263 @@
+#include "core/WalkTimer.h"
+#include "settings/SettingsFiles.h"
+#include "support/FakeBrowser.h"
+#include "support/LocalHttpServer.h"
+#include "support/ProgramHarness.h"
+#include "support/WebAddressCatcher.h"
+#include "webengine/WebEngineBrowser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWheelEvent>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+const ProgramOptions kiosk { .kiosk = true };
+
+QStringList visibleToolBarItems(const TMainForm &form)
+{
+    QStringList names;
+    for (const QWidget *item : form.toolBarItems()) {
+        if (item->isVisibleTo(form.ToolBar1)) {
+            names.append(item->objectName());
+        }
+    }
+    return names;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+TEST(Kiosk, ShowsFullScreenWithTheVisitorsCommandsOnly)
+{
+    ProgramHarness program { new FakeBrowser, kiosk };
+    TMainForm &form = program.mainForm();
+    program.program().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    EXPECT_EQ(form.windowState(), Qt::WindowFullScreen);
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(form.StatusBar->isVisible());
+    EXPECT_EQ(visibleToolBarItems(form),
+              (QStringList { "PubPanel", "ToolButton13", "ToolButton2", "ToolButton3",
+                             "ToolButton5", "ToolButton4", "ProgressPanel" }));
+    for (const QAction *command :
+         { form.Stop, form.BlackUrl, form.AppConfig, form.FullScreen, form.Exit }) {
+        EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
+    }
+    // The progress closes up to the refresh button.
+    const auto *refresh = form.findChild<QToolButton *>("ToolButton4");
+    EXPECT_EQ(form.ProgressPanel->x(), refresh->geometry().right() + 1);
+}
+
+TEST(Kiosk, StaysFullScreenWhateverTheWindowManagerDoes)
+{
+    ProgramHarness program { new FakeBrowser, kiosk };
+    TMainForm &form = program.mainForm();
+    program.program().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.windowState() == Qt::WindowFullScreen; }));
+    form.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.windowState() == Qt::WindowFullScreen; }));
+}
+
+TEST(Kiosk, RefusesEveryRequestToCloseTheWindowAndWritesNothing)
+{
+    ProgramHarness program { new FakeBrowser, kiosk };
+    TMainForm &form = program.mainForm();
+    program.program().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QStringList files = filesIn(program.folder());
+
+    // As the window manager asks (close box, Alt+F4), then as the program's own close does.
+    EXPECT_FALSE(form.windowHandle()->close());
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(filesIn(program.folder()), files);
+}
+
+// The same clicks in both modes: the ordinary row shows that they reach what they aim at.
+struct ModeRow
+{
+    const char *name;
+    ProgramOptions options;
+    QStringList opened;
+    QStringList errors;
+};
+
+class KioskOrNot : public ::testing::TestWithParam<ModeRow>
+{
+};
+
+TEST_P(KioskOrNot, TheLogoOpensTheMakersPageOnlyOutsideAKiosk)
+{
+    WebAddressCatcher desktop;
+    ProgramHarness program { new FakeBrowser, GetParam().options };
+    TMainForm &form = program.mainForm();
+    program.program().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.Image1, Qt::LeftButton);
+    EXPECT_EQ(desktop.opened, GetParam().opened);
+}
+
+TEST_P(KioskOrNot, BackOrForwardWithNowhereToGoShowsABoxOnlyOutsideAKiosk)
+{
+    ProgramHarness program { new FakeBrowser, GetParam().options };
+    TMainForm &form = program.mainForm();
+    program.program().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.findChild<QToolButton *>("ToolButton2"), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QToolButton *>("ToolButton3"), Qt::LeftButton);
+    EXPECT_EQ(program.errors, GetParam().errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, KioskOrNot,
+    ::testing::Values(ModeRow { "Ordinary",
+                                {},
+                                { "http://www.ternisk.fr/" },
+                                { "Erreur non spécifiée.", "Erreur non spécifiée." } },
+                      ModeRow { "Kiosk", kiosk, {}, {} }),
+    [](const ::testing::TestParamInfo<ModeRow> &info) { return info.param.name; });
+
+TEST(Kiosk, SettingsThatCannotBeReadGiveWayToTheirDefaultsAndTheWalkStillRuns)
+{
+    auto *browser = new FakeBrowser;
+    ProgramHarness program { browser, kiosk };
+    program.writeConfig(QStringLiteral("http://site.fr/"), QStringLiteral("abc"));
+    program.writeFile(SettingsFiles::typesFileName, ".htm\r\n.pdf\r\n");
+    // Larger than any list the dialog can hold.
+    QFile excluded(QDir(program.folder()).filePath(SettingsFiles::excludedFileName));
+    ASSERT_TRUE(excluded.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(excluded.resize(SettingsFiles::maxListFileBytes + 1));
+    excluded.close();
+    const TConfigForm &settings = program.configForm();
+    const QString defaultExcluded = settings.excludedText();
+
+    program.program().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program.mainForm()));
+    ASSERT_EQ(program.errors.size(), 2) << program.errors.join('\n').toStdString();
+    EXPECT_EQ(program.errors.at(1), "'abc' n'est pas une valeur entière correcte.");
+    EXPECT_EQ(settings.delayText(), "10");
+    EXPECT_EQ(settings.excludedText(), defaultExcluded);
+    // What could be read stands.
+    EXPECT_EQ(settings.typesText(), ".htm\r\n.pdf\r\n");
+    EXPECT_EQ(settings.baseUrlText(), "http://site.fr/");
+
+    ASSERT_EQ(browser->navigations.size(), 1);
+    EXPECT_TRUE(browser->navigations.first().endsWith("welcome.htm"));
+    browser->completeDocument();
+    EXPECT_TRUE(program.walk().isWalking());
+    EXPECT_EQ(program.mainForm().Timer->interval(), 10000);
+}
+
+// The kiosk on the real engine, over pages served on 127.0.0.1.
+class KioskOnTheEngine : public ::testing::Test
+{
+protected:
+    // Starts the kiosk on page with the given delay, and waits for its first load of the page.
+    void start(const QString &page, const QString &delay, const QString &loadedReport)
+    {
+        program.writeConfig(server.url(page), delay);
+        ASSERT_TRUE(program.showUntilWelcomed());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reports(loadedReport) == 1; }, 15000));
+    }
+
+    qsizetype reports(const QString &start) const
+    {
+        return std::count_if(server.requests.cbegin(), server.requests.cend(),
+                             [&](const QString &path) { return path.startsWith(start); });
+    }
+
+    QWebEngineView &view() { return *program.engine().view(); }
+
+    QVariant evaluate(const QString &script)
+    {
+        QVariant result;
+        bool answered = false;
+        view().page()->runJavaScript(script, [&](const QVariant &value) {
+            result = value;
+            answered = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000)) << script.toStdString();
+        return result;
+    }
+
+    // A turn of the wheel over the middle of the page, as a visitor's mouse sends it: towards the
+    // visitor (down the page), or away with Ctrl held (zoom in).
+    void turnTheWheel(Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const int notches = modifiers & Qt::ControlModifier ? 1 : -1;
+        QWidget *target = view().focusProxy();
+        const QPointF centre = QRectF(target->rect()).center();
+        QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    }
+
+    LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
+    ProgramHarness program { nullptr, kiosk };
+};
+
+TEST_F(KioskOnTheEngine, AVisitorReadingHoldsThePageAndTheWalkGoesOnOneDelayAfter)
+{
+    // The page has no link: each step opens it again.
+    ASSERT_NO_FATAL_FAILURE(
+        start(QStringLiteral("reading.htm"), QStringLiteral("2"), QStringLiteral("report/loaded")));
+    QElapsedTimer reading;
+    reading.start();
+    // Twice the delay, a turn of the wheel every 300 ms.
+    while (reading.elapsed() < 4000) {
+        turnTheWheel();
+        QTest::qWait(300);
+    }
+    EXPECT_GT(evaluate(QStringLiteral("window.scrollY")).toInt(), 0);
+    EXPECT_EQ(reports(QStringLiteral("report/loaded")), 1);
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reports(QStringLiteral("report/loaded")) == 2; }, 15000));
+    // One delay after the last turn, not earlier.
+    EXPECT_GE(reading.elapsed(), 4000 + 2000 - 300);
+}
+
+TEST_F(KioskOnTheEngine, TheNextVisitorFindsNeitherTheLastOnesCookiesNorTheirZoom)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("basket.htm"), QStringLiteral("1"),
+                                  QStringLiteral("report/cookies=none/zoom=1")));
+    const QVariantList box
+        = evaluate(QStringLiteral("(() => { const r = document.getElementById('buy')"
+                                  ".getBoundingClientRect();"
+                                  " return [r.x + r.width / 2, r.y + r.height / 2]; })()"))
+              .toList();
+    ASSERT_EQ(box.size(), 2);
+    const QPoint centre(box.at(0).toInt(), box.at(1).toInt());
+    QTest::mouseClick(view().focusProxy(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reports(QStringLiteral("report/bought")) == 1; }, 10000));
+    turnTheWheel(Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return evaluate(QStringLiteral("window.devicePixelRatio")).toDouble() > 1.0; },
+        5000));
+
+    // The walk's next step opens the same page again, for the next visitor.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reports(QStringLiteral("report/cookies=")) == 2; }, 15000));
+    EXPECT_EQ(server.requests.filter(QStringLiteral("report/cookies=")).last(),
+              "report/cookies=none/zoom=1");
+}
+
+} // namespace
