@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 
-IdlePointer::IdlePointer(QObject *parent)
+IdlePointer::IdlePointer(int hideAfterMs, QObject *parent)
     : QObject(parent)
 {
     m_stillness.setSingleShot(true);

@@ -10,11 +10,11 @@ class IdlePointer : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int hideAfterMs = 3000;
+    static constexpr int stillnessMs = 3000;
 
-    // Watches every event of the application while it lives; the pointer hides once
-    // hideAfterMs has passed without movement, from now.
-    explicit IdlePointer(QObject *parent = nullptr);
+    // Watches every event of the application while it lives; the pointer hides once it has not
+    // moved for hideAfterMs, counted from now.
+    explicit IdlePointer(int hideAfterMs = stillnessMs, QObject *parent = nullptr);
     ~IdlePointer() override;
 
     bool isHidden() const { return m_hidden; }

@@ -97,7 +97,7 @@ void Program::enterKioskMode()
     m_visitorInput = new VisitorInput(this);
     connect(m_visitorInput, &VisitorInput::acted, m_walk.get(),
             &WalkController::handleVisitorInput);
-    m_idlePointer = new IdlePointer(this);
+    m_idlePointer = new IdlePointer(IdlePointer::stillnessMs, this);
     m_terminationRequests.setStatusOnRepeat(0);
 }
 

@@ -1,5 +1,7 @@
 #include "ScreenSaverInhibitor.h"
 
+#include "DesktopLog.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -120,10 +122,17 @@ void ScreenSaverInhibitor::handleInhibitReply(QDBusPendingCallWatcher *watcher)
         const qsizetype nextPath = m_requestPathIndex + 1;
         if (m_inhibited && nextPath < objectPaths.size() && isMissingObject(reply.error().type())) {
             requestInhibition(nextPath);
+            return;
+        }
+        // A desktop without the service is no news; one that refuses is.
+        if (!isMissingObject(reply.error().type())) {
+            qCInfo(lcDesktop, "L'écran peut se mettre en veille : %s",
+                   qUtf8Printable(reply.error().message()));
         }
         return;
     }
     m_held = Inhibition { objectPaths[m_requestPathIndex], reply.value() };
+    qCDebug(lcDesktop, "Écran tenu éveillé");
     if (!m_inhibited) {
         release();
     }
@@ -134,6 +143,7 @@ void ScreenSaverInhibitor::release()
     if (m_held) {
         sendUnInhibit(m_bus, m_held->path, m_held->cookie);
         m_held.reset();
+        qCDebug(lcDesktop, "Écran laissé à sa veille");
     }
 }
 

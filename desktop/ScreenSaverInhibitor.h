@@ -16,7 +16,8 @@ class QDBusPendingCallWatcher;
 // - No call waits for an answer: switched off while its request is still unanswered, it releases
 //   the inhibition as soon as the answer brings its cookie.
 // - A refused request leaves nothing held; it is asked again at the next switch from off to on.
-// - Without a bus or without the service nothing happens, and nothing is shown or printed.
+// - Without a bus or without the service nothing happens, and nothing is shown or printed; a
+//   service that refuses is logged.
 class ScreenSaverInhibitor : public QObject
 {
     Q_OBJECT

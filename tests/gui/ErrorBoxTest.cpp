@@ -1,6 +1,7 @@
 #include "widgets/ErrorBox.h"
 
 #include "core/ErrorReport.h"
+#include "core/OperationError.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -104,6 +105,54 @@ TEST_F(ErrorBoxTest, BelongsToTheDialogInFront)
     const ShownBox box = boxShownBy([] { ErrorReport::show(QStringLiteral("Dans le dialogue")); });
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.owner, &dialog);
+}
+
+// A kiosk's box: nobody is there to press OK.
+class UnattendedErrorBoxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ErrorBox::installUnattended(std::chrono::milliseconds(300));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override { ErrorReport::setSink({}); }
+
+    QList<QMessageBox *> openBoxes() const
+    {
+        QList<QMessageBox *> boxes;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                boxes.append(box);
+            }
+        }
+        return boxes;
+    }
+
+    QMainWindow window;
+};
+
+TEST_F(UnattendedErrorBoxTest, HoldsNothingUpAndClosesByItself)
+{
+    // Back from the handler while the box is still on screen.
+    ErrorReport::guarded([] { throw OperationError(QStringLiteral("Délai illisible")); });
+    ASSERT_EQ(openBoxes().size(), 1);
+    EXPECT_EQ(openBoxes().first()->text(), "Délai illisible.");
+    EXPECT_EQ(openBoxes().first()->parentWidget(), &window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openBoxes().isEmpty(); }, 5000));
+}
+
+TEST_F(UnattendedErrorBoxTest, ShowsOneBoxAtATime)
+{
+    ErrorReport::show(QStringLiteral("premier"));
+    ErrorReport::show(QStringLiteral("second"));
+    ASSERT_EQ(openBoxes().size(), 1);
+    EXPECT_EQ(openBoxes().first()->text(), "premier.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openBoxes().isEmpty(); }, 5000));
+    ErrorReport::show(QStringLiteral("troisième"));
+    ASSERT_EQ(openBoxes().size(), 1);
+    EXPECT_EQ(openBoxes().first()->text(), "troisième.");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/IdlePointer.h"
 #include "core/WalkTimer.h"
 #include "settings/SettingsFiles.h"
 #include "support/FakeBrowser.h"
@@ -73,6 +74,22 @@ TEST(Kiosk, StaysFullScreenWhateverTheWindowManagerDoes)
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.windowState() == Qt::WindowFullScreen; }));
     form.setWindowState(Qt::WindowNoState);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.windowState() == Qt::WindowFullScreen; }));
+}
+
+TEST(Kiosk, ThePointerHidesWhenStillAndComesBackWhenItMoves)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    IdlePointer pointer(100);
+    const auto hidden = [] {
+        return QApplication::overrideCursor()
+            && QApplication::overrideCursor()->shape() == Qt::BlankCursor;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(hidden, 5000));
+    QTest::mouseMove(&window, QPoint(10, 10));
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_TRUE(QTest::qWaitFor(hidden, 5000));
 }
 
 TEST(Kiosk, RefusesEveryRequestToCloseTheWindowAndWritesNothing)

@@ -137,6 +137,8 @@ desktop="$work/tree/usr/share/applications/flanoir.desktop"
 desktop-file-validate "$desktop" || fail "entrée de bureau invalide"
 exec_command="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
 [[ -L "$work/tree/usr/bin/$exec_command" ]] || fail "Exec=$exec_command n'est pas dans /usr/bin"
+# Opened from the menu, the program is for setting up: never a kiosk that cannot be closed.
+! grep -q -- '--kiosk' "$desktop" || fail "l'entrée de bureau démarre le mode borne"
 icon="$(sed -n 's/^Icon=//p' "$desktop")"
 [[ -f "$work/tree/usr/share/icons/hicolor/scalable/apps/$icon.svg" ]] || fail "icône $icon absente"
 
@@ -150,7 +152,7 @@ head -n 1 "$work/tree/usr/share/doc/flanoir/copyright" |
 
 # --- The user unit ---------------------------------------------------------------------------
 unit="$work/tree/usr/lib/systemd/user/flanoir.service"
-for setting in ExecStart=/usr/bin/flanoir Type=notify Restart=on-failure WatchdogSec=30 \
+for setting in "ExecStart=/usr/bin/flanoir --kiosk" Type=notify Restart=on-failure WatchdogSec=30 \
     PartOf=graphical-session.target; do
     grep -xF -- "$setting" "$unit" >/dev/null || fail "l'unité systemd n'a pas $setting"
 done

@@ -1,0 +1,4 @@
+#include "DesktopLog.h"
+
+// Info and above reach the journal; debug only when QT_LOGGING_RULES asks for it.
+Q_LOGGING_CATEGORY(lcDesktop, "flanoir.desktop", QtInfoMsg)
