@@ -125,7 +125,8 @@ void ScreenSaverInhibitor::handleInhibitReply(QDBusPendingCallWatcher *watcher)
             return;
         }
         // A desktop without the service is no news; one that refuses is.
-        if (!isMissingObject(reply.error().type())) {
+        if (reply.error().type() != QDBusError::ServiceUnknown
+            && !isMissingObject(reply.error().type())) {
             qCInfo(lcDesktop, "L'écran peut se mettre en veille : %s",
                    qUtf8Printable(reply.error().message()));
         }

@@ -30,7 +30,7 @@ void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message
     printed.append(message);
 }
 
-// Whatever the bus does, the program shows and prints nothing of it.
+// Whatever the bus does, the program shows and prints nothing of it, but for a service's refusal.
 class NothingPrinted : public ::testing::Test
 {
 protected:
@@ -314,6 +314,9 @@ TEST_F(ScreenSaverInhibitorTest, ARefusedRequestHoldsNothingAndIsAskedAgainAtThe
     inhibitor.setInhibited(true);
     settle();
     EXPECT_EQ(screenSaver.inhibitCalls().size(), 1);
+    // The operator reads why the screen may blank.
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed.takeFirst().startsWith("L'écran peut se mettre en veille : "));
 
     inhibitor.setInhibited(false);
     settle();
