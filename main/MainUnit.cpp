@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindowStateChangeEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -522,6 +523,7 @@ void TMainForm::changeEvent(QEvent *event)
     // Whatever the window manager offers a passer-by (minimise, restore, a window menu), the
     // kiosk comes back full screen.
     if (m_kiosk && event->type() == QEvent::WindowStateChange
+        && static_cast<QWindowStateChangeEvent *>(event)->oldState() == Qt::WindowFullScreen
         && windowState() != Qt::WindowFullScreen) {
         QTimer::singleShot(0, this, [this] {
             if (windowState() != Qt::WindowFullScreen) {
