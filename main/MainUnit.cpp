@@ -28,10 +28,10 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShowEvent>
-#include <QWindowStateChangeEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindowStateChangeEvent>
 
 const QString TMainForm::makerHint = Defaults::makerHomePage;
 

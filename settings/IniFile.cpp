@@ -180,22 +180,10 @@ QString IniFile::readString(const QString &path, const QString &section, const Q
     return unquoted(keyLine(lines[*index])->value);
 }
 
-void IniFile::writeString(const QString &path, const QString &section, const QString &key,
-                          const QString &value)
-{
-    const QString failure
-        = QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(path));
-    TextFile::Content content;
-    if (QFileInfo::exists(path)) {
-        try {
-            content = TextFile::read(path).value_or(TextFile::Content {});
-        } catch (const OperationError &) {
-            // Writing blind would wipe the rest of a file we could not read.
-            throw OperationError(failure);
-        }
-    }
+namespace {
 
-    QStringList lines = splitLines(content.text);
+void setValue(QStringList &lines, const QString &section, const QString &key, const QString &value)
+{
     const QString keyName = withoutBlanks(key).toString();
     if (const std::optional<SectionRange> range = findSection(lines, section)) {
         if (const std::optional<qsizetype> index = findKey(lines, *range, key)) {
@@ -213,6 +201,34 @@ void IniFile::writeString(const QString &path, const QString &section, const QSt
     } else {
         lines.append(u'[' + withoutBlanks(section).toString() + u']');
         lines.append(keyName + u'=' + value);
+    }
+}
+
+} // namespace
+
+void IniFile::writeString(const QString &path, const QString &section, const QString &key,
+                          const QString &value)
+{
+    writeStrings(path, section, { { key, value } });
+}
+
+void IniFile::writeStrings(const QString &path, const QString &section, const Values &values)
+{
+    const QString failure
+        = QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(path));
+    TextFile::Content content;
+    if (QFileInfo::exists(path)) {
+        try {
+            content = TextFile::read(path).value_or(TextFile::Content {});
+        } catch (const OperationError &) {
+            // Writing blind would wipe the rest of a file we could not read.
+            throw OperationError(failure);
+        }
+    }
+
+    QStringList lines = splitLines(content.text);
+    for (const auto &[key, value] : values) {
+        setValue(lines, section, key, value);
     }
 
     QString text;

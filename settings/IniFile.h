@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 // Reads and writes single values of an INI file the way Windows' private-profile functions do,
 // touching nothing but the line of the value written: other sections, keys, comments and
@@ -21,4 +23,8 @@ public:
     // it was.
     static void writeString(const QString &path, const QString &section, const QString &key,
                             const QString &value);
+    // Sets several keys of section at once, in one replacement of the file: a crash never leaves
+    // some of them written and the others not.
+    using Values = QList<std::pair<QString, QString>>;
+    static void writeStrings(const QString &path, const QString &section, const Values &values);
 };

@@ -116,7 +116,8 @@ void SettingsFiles::save(SettingsLocation &location, const SettingsFields &field
     const QString configPath
         = location.placeForSaving(configFileName, SettingsLocation::Saving::UpdatedInPlace);
     naming(configPath, "de l'enregistrement de", [&] {
-        IniFile::writeString(configPath, configSection, baseUrlKey, fields.baseUrlText());
-        IniFile::writeString(configPath, configSection, delayKey, fields.delayText());
+        IniFile::writeStrings(
+            configPath, configSection,
+            { { baseUrlKey, fields.baseUrlText() }, { delayKey, fields.delayText() } });
     });
 }

@@ -121,10 +121,31 @@ QString baseUrlScheme(QStringView baseUrl)
     return scheme;
 }
 
+QString withLowerCaseHost(QStringView address)
+{
+    // A local path has no host.
+    if (address.startsWith(u'/') || address.startsWith(u'\\')
+        || (address.size() >= 2 && address[1] == u':')) {
+        return address.toString();
+    }
+    const qsizetype schemeEnd = address.indexOf(u"//");
+    const qsizetype authority = schemeEnd < 0 ? 0 : schemeEnd + 2;
+    qsizetype end = authority;
+    while (end < address.size() && address[end] != u'/' && address[end] != u'?'
+           && address[end] != u'#') {
+        ++end;
+    }
+    // The user name before "@" keeps its case.
+    const qsizetype at = address.mid(authority, end - authority).lastIndexOf(u'@');
+    const qsizetype host = at < 0 ? authority : authority + at + 1;
+    return address.left(host).toString() + lowerAscii(address.mid(host, end - host))
+        + address.mid(end).toString();
+}
+
 LinkFilter::LinkFilter(const Settings &settings, const QString &currentUrl)
     : m_allowedTypes(settings.allowedTypes)
-    , m_scope(QString(settings.baseUrl).replace(u'\\', u'/'))
-    , m_currentUrl(currentUrl)
+    , m_scope(withLowerCaseHost(QString(settings.baseUrl).replace(u'\\', u'/')))
+    , m_currentPage(cutAt(currentUrl, u'#'))
     , m_baseScheme(baseUrlScheme(settings.baseUrl))
 {
     for (const QString &entry : settings.excludedPrefixes) {
@@ -181,7 +202,7 @@ bool LinkFilter::excluded(QStringView address) const
 
 bool LinkFilter::isCurrentPage(QStringView address) const
 {
-    return address == m_currentUrl;
+    return cutAt(address, u'#') == m_currentPage;
 }
 
 bool LinkFilter::schemeAllowed(QStringView address) const

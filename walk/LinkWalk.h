@@ -24,6 +24,9 @@ bool startsWith(QStringView text, QStringView prefix);
 QString linkExtension(QStringView address);
 // The scheme of an address ("http" for "http://..."), lower-cased; empty when it has none.
 QString schemeOf(QStringView address);
+// The address with the letters of its host name lower-cased, as the engine gives every link's;
+// the rest, user name included, as it is. A local path is returned as it is.
+QString withLowerCaseHost(QStringView address);
 // The scheme that the base URL text names: "file" for a local path, "http" for a bare host.
 QString baseUrlScheme(QStringView baseUrl);
 
@@ -41,6 +44,7 @@ public:
     LinkFilter(const Settings &settings, const QString &currentUrl);
 
     bool typeAllowed(QStringView address) const;
+    // The base URL, its host name in any case, is contained in the address.
     bool inScope(QStringView address) const;
     bool excluded(QStringView address) const;
     bool isCurrentPage(QStringView address) const;
@@ -54,7 +58,8 @@ private:
     QStringList m_allowedTypes;
     QString m_scope;
     QStringList m_excludedPrefixes;
-    QString m_currentUrl;
+    // The page on screen without its "#" part: a link to a part of it leads to the same page.
+    QString m_currentPage;
     QString m_baseScheme;
 };
 
