@@ -28,6 +28,9 @@ install(CODE "
     endif()")
 install(FILES ${FLANOIR_WELCOME_PAGE} DESTINATION ${FLANOIR_PROGRAM_DIR})
 install(DIRECTORY resources/demo DESTINATION ${FLANOIR_PROGRAM_DIR})
+# The installed copy's settings go to each user's folder, root's included: nothing is ever written
+# beside the executable, so removing the package leaves nothing behind.
+install(FILES ${FLANOIR_DEBIAN_SOURCE_DIR}/packaged DESTINATION ${FLANOIR_PROGRAM_DIR})
 
 # Relative, so the link holds under any install prefix and inside the package.
 file(MAKE_DIRECTORY ${FLANOIR_DEBIAN_BINARY_DIR})
@@ -83,8 +86,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts the program's classic look asks for, and those its pages ask for.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${FLANOIR_DEBIAN_SOURCE_DIR}/postrm)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "walks a web site by itself, for showrooms and kiosks
 Flanoir shows the pages of a web site in an embedded browser and, a chosen
 number of seconds after each page has loaded, follows a random link of that

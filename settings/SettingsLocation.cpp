@@ -63,9 +63,12 @@ SettingsLocation::SettingsLocation(QString programDirectory, QString userDirecto
 SettingsLocation SettingsLocation::forCurrentUser(QString programDirectory)
 {
     const QString configHome = userConfigHome();
+    const ProgramFolder programFolder
+        = QFileInfo::exists(programDirectory + u'/' + packagedMarkName) ? ProgramFolder::ReadOnly
+                                                                        : ProgramFolder::Probed;
     SettingsLocation location(std::move(programDirectory),
                               configHome.isEmpty() ? QString() : configHome + programSubfolder,
-                              ProgramFolder::Probed, administratorConfigFolders());
+                              programFolder, administratorConfigFolders());
     location.m_userDirectoryUnknown = configHome.isEmpty();
     return location;
 }

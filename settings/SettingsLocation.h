@@ -42,6 +42,10 @@ public:
                               ProgramFolder programFolder = ProgramFolder::Probed,
                               QStringList administratorDirectories = {});
 
+    // Laid by the package beside the executable: that copy is installed, and never keeps settings
+    // beside itself, even for a user who may write there (root).
+    static inline const QString packagedMarkName = QStringLiteral("packaged");
+
     // The location of the user running the program, by the XDG rules: the user's folder is
     // Ternisk/Flanoir in $XDG_CONFIG_HOME, or in $HOME/.config when that is not an absolute path;
     // the administrators' are Ternisk/Flanoir in each absolute folder of $XDG_CONFIG_DIRS

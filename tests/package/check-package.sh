@@ -74,6 +74,7 @@ for path in \
     "./usr/bin/flanoir -> ../lib/flanoir/Flanoir" \
     ./usr/lib/flanoir/Flanoir \
     ./usr/lib/flanoir/welcome.htm \
+    ./usr/lib/flanoir/packaged \
     ./usr/share/applications/flanoir.desktop \
     ./usr/lib/systemd/user/flanoir.service \
     ./usr/share/icons/hicolor/scalable/apps/flanoir.svg \
@@ -166,10 +167,6 @@ if ! verdict="$(XDG_RUNTIME_DIR="$work/runtime" MANPATH="$work/tree/usr/share/ma
     systemd-analyze --user verify "$work/unit/flanoir.service" 2>&1)" || [[ -n "$verdict" ]]; then
     fail "systemd-analyze verify refuse l'unité : $verdict"
 fi
-
-# --- Maintainer script -----------------------------------------------------------------------
-[[ "$(stat -c %a "$work/control/postrm")" == 755 ]] || fail "postrm n'est pas en 0755"
-sh -n "$work/control/postrm" || fail "postrm n'est pas un script sh valide"
 
 # --- lintian ---------------------------------------------------------------------------------
 echo "--- lintian ---"

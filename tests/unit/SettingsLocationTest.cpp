@@ -355,6 +355,24 @@ TEST_F(SettingsLocationTest, WithoutAHomeTheSaveSaysWhy)
     });
 }
 
+// Root may write anywhere, the package's folder included: the package's mark keeps the settings in
+// the user's folder all the same, while any other copy of the program keeps them beside itself.
+TEST_F(SettingsLocationTest, APackagedCopyNeverSavesBesideItself)
+{
+    const ScopedEnvironment environment { { "XDG_CONFIG_HOME",
+                                            QFile::encodeName(m_root.filePath("config")) } };
+    for (const bool packaged : { false, true }) {
+        SCOPED_TRACE(packaged);
+        if (packaged) {
+            write(programDir() + u'/' + SettingsLocation::packagedMarkName, "");
+        }
+        SettingsLocation location = SettingsLocation::forCurrentUser(programDir());
+        EXPECT_EQ(location.placeForSaving(QStringLiteral("Flanoir.typ"),
+                                          SettingsLocation::Saving::Replaced),
+                  packaged ? user(".typ") : program(".typ"));
+    }
+}
+
 TEST(SettingsLocation, FoldersFollowTheXdgRules)
 {
     const struct
