@@ -520,16 +520,21 @@ void TMainForm::showEvent(QShowEvent *event)
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    // Whatever the window manager offers a passer-by (minimise, restore, a window menu), the
-    // kiosk comes back full screen.
+    // Whatever the window manager offers a passer-by (minimise, restore, a window menu), the kiosk
+    // comes back full screen. Some window managers also report a plain state while they map the
+    // window, before they give it the full screen it asked for: that is put right silently.
     if (m_kiosk && event->type() == QEvent::WindowStateChange
-        && static_cast<QWindowStateChangeEvent *>(event)->oldState() == Qt::WindowFullScreen
         && windowState() != Qt::WindowFullScreen) {
-        QTimer::singleShot(0, this, [this] {
-            if (windowState() != Qt::WindowFullScreen) {
-                qCInfo(lcMain, "Plein écran rétabli");
-                setWindowState(Qt::WindowFullScreen);
+        const bool leftFullScreen
+            = static_cast<QWindowStateChangeEvent *>(event)->oldState() == Qt::WindowFullScreen;
+        QTimer::singleShot(0, this, [this, leftFullScreen] {
+            if (windowState() == Qt::WindowFullScreen) {
+                return;
             }
+            if (leftFullScreen) {
+                qCInfo(lcMain, "Plein écran rétabli");
+            }
+            setWindowState(Qt::WindowFullScreen);
         });
     }
 }

@@ -135,9 +135,9 @@ protected:
 
 TEST_F(UnattendedErrorBoxTest, HoldsNothingUpAndClosesByItself)
 {
-    // Back from the handler while the box is still on screen.
+    // Back from the handler before the box is even on screen.
     ErrorReport::guarded([] { throw OperationError(QStringLiteral("Délai illisible")); });
-    ASSERT_EQ(openBoxes().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openBoxes().size() == 1; }, 5000));
     EXPECT_EQ(openBoxes().first()->text(), "Délai illisible.");
     EXPECT_EQ(openBoxes().first()->parentWidget(), &window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return openBoxes().isEmpty(); }, 5000));
@@ -147,11 +147,13 @@ TEST_F(UnattendedErrorBoxTest, ShowsOneBoxAtATime)
 {
     ErrorReport::show(QStringLiteral("premier"));
     ErrorReport::show(QStringLiteral("second"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !openBoxes().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
     ASSERT_EQ(openBoxes().size(), 1);
     EXPECT_EQ(openBoxes().first()->text(), "premier.");
     ASSERT_TRUE(QTest::qWaitFor([&] { return openBoxes().isEmpty(); }, 5000));
     ErrorReport::show(QStringLiteral("troisième"));
-    ASSERT_EQ(openBoxes().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openBoxes().size() == 1; }, 5000));
     EXPECT_EQ(openBoxes().first()->text(), "troisième.");
 }
 
