@@ -22,6 +22,7 @@ public:
     void refresh() override;
     void stop() override;
     QString locationUrl() const override { return location; }
+    void startNewSession() override { ++newSessions; }
 
     void readLinkCount(LinkCountHandler handler) override;
     void readLinks(const QList<int> &indexes, LinksHandler handler) override;
@@ -39,6 +40,7 @@ public:
     QStringList navigations;
     int stops = 0;
     int refreshes = 0;
+    int newSessions = 0;
     // Navigations and reloads raise their start at once, as the engine does.
     bool startOnNavigate = true;
 };
