@@ -7,6 +7,7 @@
 #include "core/FlanoirVersion.h"
 #include "main/MainUnit.h"
 #include "walk/WalkController.h"
+#include "webengine/EngineLanguage.h"
 #include "webengine/WebEngineBrowser.h"
 #include "widgets/ErrorBox.h"
 
@@ -30,6 +31,9 @@ void Program::nameApplication()
     QApplication::setApplicationName(QStringLiteral("Flanoir"));
     QApplication::setOrganizationName(QStringLiteral("Ternisk"));
     QApplication::setApplicationVersion(QStringLiteral(FLANOIR_VERSION));
+    // The whole screen in French, the engine's own pages included, whatever the machine's
+    // locale: before the first engine object.
+    EngineLanguage::startEngineInFrench();
 }
 
 Program::Program(const ProgramOptions &options)

@@ -52,7 +52,8 @@ public:
 
     // Before the application object: what the engine and the log need to know first.
     static void prepare();
-    // After it: the names and the version that the system and the settings folders use.
+    // After it, before the Program: the names and the version that the system and the settings
+    // folders use, and the engine's language.
     static void nameApplication();
 
     explicit Program(const ProgramOptions &options);

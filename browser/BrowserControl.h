@@ -49,8 +49,12 @@ public:
     virtual void stop() = 0;
     // The address of the document on screen, fully encoded as the page's links are.
     virtual QString locationUrl() const = 0;
-    // Forgets everything that visitors left: cookies, site storage, HTTP cache, HTTP logins, the
-    // session history and the page zoom. The caller navigates right after.
+    // Forgets everything that visitors left: cookies, site storage (local and session storage,
+    // IndexedDB, cache storage, service workers), the HTTP cache, HTTP logins, the session history
+    // (goBack() and goForward() are refused) and the page zoom. The view then shows an empty page
+    // with no document (locationUrl() is empty, no link to read) until the caller navigates,
+    // which it does right after. A load still pending completes at once, as one that a newer
+    // navigation replaces; link reads still waiting answer as failed. Nothing else is reported.
     virtual void startNewSession() = 0;
 
 signals:

@@ -12,13 +12,18 @@
 // - windows that a script opens by itself are refused; a link that a person clicks opens in place
 //   even when it asks for a new window, since there is no room for another one;
 // - a file to send is never chosen: no file dialog opens over the walk, none shows the machine's
-//   files to a passer-by.
+//   files to a passer-by;
+// - a link to a scheme that the engine cannot show (mailto:, tel:, sms:, an application's) starts
+//   no program of the machine, even when a person touches it: the engine reports it as a load
+//   that failed, and the page stays.
+// The view that shows it opens no menu and no colour dialog either (see WebEngineBrowser).
+// Refusals are written to the journal; what the page writes to its console is not, unless the
+// flanoir.page category is switched on at debug level.
 class UnattendedPage : public QWebEnginePage
 {
     Q_OBJECT
 
 public:
-    // With no profile, the default one.
     UnattendedPage(QWebEngineProfile *profile, QObject *parent);
 
 protected:
@@ -33,4 +38,6 @@ protected:
     {
         return {};
     }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int lineNumber, const QString &sourceId) override;
 };

@@ -1,8 +1,11 @@
 #include "WebEngineBrowser.h"
 
+#include "ColorDialogRefusal.h"
+#include "EngineLanguage.h"
 #include "PersonInput.h"
 #include "RendererProcess.h"
 #include "UnattendedPage.h"
+#include "WebEngineLog.h"
 #include "core/LocalPath.h"
 #include "core/OperationError.h"
 
@@ -11,6 +14,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
+#include <QMetaEnum>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -57,6 +62,20 @@ std::optional<QStringList> toAddressList(const QVariant &value)
     return addresses;
 }
 
+// The engine's own name of a value, for the journal.
+template<typename Enum> QLatin1String nameOf(Enum value)
+{
+    return QLatin1String(QMetaEnum::fromType<Enum>().valueToKey(value));
+}
+
+void logRendererLoss(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode,
+                     const QUrl &url)
+{
+    qCWarning(lcWebEngine).noquote()
+        << QStringLiteral("Processus de rendu perdu (%1, code de sortie %2) : %3")
+               .arg(nameOf(status), QString::number(exitCode), WebEngineLog::address(url));
+}
+
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QObject *parent, QWebEngineProfile *profile)
@@ -64,31 +83,20 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent, QWebEngineProfile *profile)
     , m_view(new QWebEngineView)
     , m_loadTimeLimit(new QTimer(this))
 {
-    m_page = new UnattendedPage(profile, m_view);
     m_personInput = new PersonInput(m_view);
+    new ColorDialogRefusal(m_view);
+    // A long press or a right-click would open the engine's menu (save the page, view its source,
+    // go back), in English, over the walk.
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_view, &QObject::destroyed, this, [this] {
         m_view = nullptr;
         m_page = nullptr;
     });
-    m_view->setPage(m_page);
-    // Local pages are the user's own (the welcome page): like any browser's local file, they may
-    // show web pictures and open the site by themselves. Web pages still cannot send the walk to a
-    // local file; the walk step refuses such links.
-    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::handleLoadingChanged);
-    connect(m_page, &QWebEnginePage::loadProgress, this, &WebEngineBrowser::handleLoadProgress);
-    connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserControl::statusTextChanged);
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-            &WebEngineBrowser::handleRenderProcessTerminated);
-    connect(m_page, &QWebEnginePage::navigationRequested, this,
-            [this](const QWebEngineNavigationRequest &request) {
-                if (request.isMainFrame()) {
-                    ++m_navigations;
-                }
-            });
-    // The profile may serve other pages too.
-    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this,
-            &WebEngineBrowser::handleDownloadRequested);
+    if (!profile) {
+        m_ownProfile = makeProfile();
+        profile = m_ownProfile;
+    }
+    showNewPage(profile);
 
     m_loadTimeLimit->setSingleShot(true);
     // A coarse timer may fire a twentieth early.
@@ -104,8 +112,75 @@ WebEngineBrowser::~WebEngineBrowser()
     if (m_view) {
         disconnect(m_view, nullptr, this, nullptr);
         disconnect(m_page, nullptr, this, nullptr);
+        // The pages go before the profiles, which are our children.
         delete m_view;
     }
+}
+
+QWebEngineProfile *WebEngineBrowser::makeProfile()
+{
+    // Off the record: cookies, site storage and the HTTP cache live in memory only, and go with
+    // the profile.
+    return new QWebEngineProfile(this);
+}
+
+void WebEngineBrowser::showNewPage(QWebEngineProfile *profile)
+{
+    profile->setHttpAcceptLanguage(EngineLanguage::acceptLanguage(QLocale::system()));
+    // The profile may serve other pages too.
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
+            &WebEngineBrowser::handleDownloadRequested);
+
+    m_page = new UnattendedPage(profile, m_view);
+    // Local pages are the user's own (the welcome page): like any browser's local file, they may
+    // show web pictures and open the site by themselves. Web pages still cannot send the walk to a
+    // local file; the walk step refuses such links.
+    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::handleLoadingChanged);
+    connect(m_page, &QWebEnginePage::loadProgress, this, &WebEngineBrowser::handleLoadProgress);
+    connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserControl::statusTextChanged);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                logRendererLoss(status, exitCode, m_page->url());
+                handleRenderProcessTerminated();
+            });
+    connect(m_page, &QWebEnginePage::navigationRequested, this,
+            [this](const QWebEngineNavigationRequest &request) {
+                if (request.isMainFrame()) {
+                    ++m_navigations;
+                }
+            });
+    m_view->setPage(m_page);
+}
+
+void WebEngineBrowser::startNewSession()
+{
+    // Qt WebEngine can clear cookies and the HTTP cache of a profile, but not its site storage:
+    // only a new profile starts with nothing. The engine reads its zoom and history from the page
+    // and its profile, so a new page on it forgets them too.
+    QWebEnginePage *oldPage = m_page;
+    QWebEngineProfile *oldProfile = std::exchange(m_ownProfile, makeProfile());
+    // The old page's last reports (its load ending as it goes) belong to no session any more.
+    disconnect(oldPage, nullptr, this, nullptr);
+    disconnect(oldPage->profile(), nullptr, this, nullptr);
+    showNewPage(m_ownProfile);
+    // The call may come from one of the old page's own signals, and the engine misbehaves when a
+    // profile goes before one of its pages. A profile given to the constructor is not ours.
+    if (oldProfile) {
+        connect(oldPage, &QObject::destroyed, oldProfile, &QObject::deleteLater);
+    }
+    oldPage->deleteLater();
+
+    m_engineLoading = false;
+    m_rendererGone = false;
+    m_silentRendererPid = 0;
+    m_stopRequested = false;
+    m_sinceRequest.invalidate();
+    // It was asked for the old visitor, on a page that is gone.
+    m_navigationAfterRendererLoss = {};
+    failPendingReads();
+    // A load still pending on the old page completes, as one that a newer navigation replaces.
+    completePendingLoad();
 }
 
 QWidget *WebEngineBrowser::widget() const
@@ -174,12 +249,6 @@ void WebEngineBrowser::stop()
     m_page->triggerAction(QWebEnginePage::Stop);
 }
 
-void WebEngineBrowser::startNewSession()
-{
-    m_page->history()->clear();
-    m_page->setZoomFactor(1.0);
-}
-
 void WebEngineBrowser::setLoadTimeLimitMs(int limitMs)
 {
     m_loadTimeLimit->setInterval(limitMs);
@@ -193,6 +262,8 @@ QString WebEngineBrowser::locationUrl() const
 void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        qCDebug(lcWebEngine).noquote()
+            << QStringLiteral("Chargement commencé : %1").arg(WebEngineLog::address(info.url()));
         m_engineLoading = true;
         m_rendererGone = false;
         const bool requested
@@ -203,6 +274,7 @@ void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
                          info.url());
         return;
     }
+    logLoadEnd(info);
     m_engineLoading = false;
     runNavigationAfterRendererLoss();
     if (m_stopRequested && info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
@@ -212,12 +284,34 @@ void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
     completePendingLoad();
 }
 
+void WebEngineBrowser::logLoadEnd(const QWebEngineLoadingInfo &info)
+{
+    const QString address = WebEngineLog::address(info.url());
+    qCDebug(lcWebEngine).noquote() << QStringLiteral("Chargement fini (%1, %2 %3) : %4")
+                                          .arg(nameOf(info.status()), nameOf(info.errorDomain()),
+                                               QString::number(info.errorCode()), address);
+    // The engine shows these itself. A load of any other scheme (mailto:, tel:, an application's)
+    // ends at once: the engine, which would hand it to the desktop, is not allowed to (see
+    // UnattendedPage).
+    static const QStringList shownSchemes { QStringLiteral("http"), QStringLiteral("https"),
+                                            QStringLiteral("file"), QStringLiteral("about"),
+                                            QStringLiteral("data"), QStringLiteral("blob"),
+                                            QStringLiteral("qrc") };
+    if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus
+        && !shownSchemes.contains(info.url().scheme())) {
+        qCInfo(lcWebEngine).noquote()
+            << QStringLiteral("Lien vers un autre programme refusé (code %1) : %2")
+                   .arg(QString::number(info.errorCode()), address);
+    }
+}
+
 void WebEngineBrowser::beginPendingLoad(NavigationCause cause, const QUrl &url)
 {
     // A newer load replaces the pending one, which thereby ends.
     completePendingLoad();
     m_stopRequested = false;
     m_loadPending = true;
+    m_pendingUrl = url;
     m_loadTimeLimit->start();
     emit navigationStarted(cause);
     emit statusTextChanged(QStringLiteral("Ouverture de la page %1...").arg(url.toDisplayString()));
@@ -242,6 +336,9 @@ void WebEngineBrowser::giveUpPendingLoad()
     // arrived stays on screen and its links are read as usual. The engine's report of the stop
     // then finds no load pending. A renderer lost in a script ignores the stop, and the engine
     // keeps the load open until the renderer is ended (see requestNavigation()).
+    qCWarning(lcWebEngine).noquote() << QStringLiteral("Chargement abandonné au bout de %1 ms : %2")
+                                            .arg(QString::number(m_loadTimeLimit->interval()),
+                                                 WebEngineLog::address(m_pendingUrl));
     completePendingLoad();
     m_page->triggerAction(QWebEnginePage::Stop);
     // A welcome page that opens the site by a refresh must still open it.
@@ -255,6 +352,8 @@ void WebEngineBrowser::handleDownloadRequested(QWebEngineDownloadRequest *downlo
         return;
     }
     // An unattended screen keeps nothing and shows no download.
+    qCInfo(lcWebEngine).noquote()
+        << QStringLiteral("Téléchargement refusé : %1").arg(WebEngineLog::address(download->url()));
     download->cancel();
     emit downloadRefused();
 }
@@ -287,6 +386,9 @@ void WebEngineBrowser::requestNavigation(const QUrl &target, std::function<void(
         && m_silentRendererPid == m_page->renderProcessPid()
         && m_silentRendererPid != QCoreApplication::applicationPid();
     if (silent && RendererProcess::end(m_silentRendererPid)) {
+        qCWarning(lcWebEngine).noquote()
+            << QStringLiteral("Page sans réponse, son processus de rendu %1 est arrêté : %2")
+                   .arg(QString::number(m_silentRendererPid), WebEngineLog::address(m_page->url()));
         m_navigationAfterRendererLoss = std::move(run);
         return;
     }

@@ -33,8 +33,9 @@ class WebEngineBrowser : public BrowserControl
     Q_OBJECT
 
 public:
-    // With no profile, the default one is used. The browser owns its view, wherever a window
-    // hosts it.
+    // With no profile, the browser makes its own, off the record; a profile given here (tests) is
+    // used until the first new session and is never deleted by the browser. The browser owns its
+    // view, wherever a window hosts it.
     explicit WebEngineBrowser(QObject *parent = nullptr, QWebEngineProfile *profile = nullptr);
     ~WebEngineBrowser() override;
 
@@ -77,7 +78,11 @@ private:
         quint64 navigationsBefore;
     };
 
+    QWebEngineProfile *makeProfile();
+    // Shows a new page on this profile, set up as every page of the browser.
+    void showNewPage(QWebEngineProfile *profile);
     void handleLoadingChanged(const QWebEngineLoadingInfo &info);
+    static void logLoadEnd(const QWebEngineLoadingInfo &info);
     void handleLoadProgress(int progress);
     void handleDownloadRequested(QWebEngineDownloadRequest *download);
     void beginPendingLoad(NavigationCause cause, const QUrl &url);
@@ -97,8 +102,12 @@ private:
     // Owned, unless a window that hosts it goes first.
     QWebEngineView *m_view = nullptr;
     QWebEnginePage *m_page = nullptr;
+    // The profile of the page on screen when the browser made it (a child of the browser).
+    QWebEngineProfile *m_ownProfile = nullptr;
     // A main-frame load has been reported started and not yet completed.
     bool m_loadPending = false;
+    // The address of that load, as the engine reported its start.
+    QUrl m_pendingUrl;
     // stop() ended the pending load: its end is not a completed document.
     bool m_stopRequested = false;
     QTimer *m_loadTimeLimit = nullptr;

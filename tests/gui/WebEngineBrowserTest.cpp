@@ -5,14 +5,20 @@
 #include "support/LocalHttpServer.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -39,6 +45,36 @@ protected:
     std::optional<QStringList> links(const QList<int> &indexes) { return probe.links(indexes); }
     std::optional<QStringList> allLinks() { return probe.allLinks(); }
     qint64 rendererPid() const { return browser.view()->page()->renderProcessPid(); }
+    // The value of a script run in the page on screen; null when it gives none in time.
+    QVariant evaluate(const QString &script)
+    {
+        std::optional<QVariant> result;
+        browser.view()->page()->runJavaScript(script,
+                                              [&](const QVariant &value) { result = value; });
+        return QTest::qWaitFor([&] { return result.has_value(); }, 10000) ? *result : QVariant();
+    }
+    // Where a person touches the element of that id: its centre, in the view's coordinates.
+    QPoint centreOf(const QString &id)
+    {
+        const QVariantList centre
+            = evaluate(QStringLiteral("(() => { const box = document.getElementById('%1')"
+                                      ".getBoundingClientRect();"
+                                      "return [box.left + box.width / 2, box.top + box.height / 2];"
+                                      " })()")
+                           .arg(id))
+                  .toList();
+        return centre.size() == 2
+            ? QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble()))
+            : QPoint();
+    }
+    // Waits until the page has reported this to the server (report/<what>).
+    bool waitForReport(const QString &what, int count = 1, int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor(
+            [&] { return server.requests.count(QStringLiteral("report/") + what) >= count; },
+            timeoutMs);
+    }
+    QWidget *pageWidget() const { return browser.view()->focusProxy(); }
 
     QWebEngineProfile profile;
     WebEngineBrowser browser { nullptr, &profile };
@@ -490,4 +526,304 @@ TEST_F(WebEngineBrowserTest, ProgressIsAPercentageAndEndsIdle)
     EXPECT_EQ(progress.last().at(0).toInt(), 0);
 }
 
+// Stands in for the desktop's programs: what QDesktopServices would have opened.
+class DesktopStandIn : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DesktopStandIn(const QStringList &schemes)
+        : m_schemes(schemes)
+    {
+        for (const QString &scheme : m_schemes) {
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+        }
+    }
+    ~DesktopStandIn() override
+    {
+        for (const QString &scheme : m_schemes) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+    }
+
+    QStringList opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url.toString()); }
+
+private:
+    QStringList m_schemes;
+};
+
+TEST_F(WebEngineBrowserTest, ALinkToAnotherProgramThatAPersonTouchesStartsNothing)
+{
+    // The engine would hand such a link to QDesktopServices, at once, before it reports the load
+    // failed; the desktop (xdg-open) would open a mail or telephone program. The stand-in takes
+    // the links in its place.
+    const DesktopStandIn desktop({ "mailto", "tel", "sms", "visio-flanoir" });
+    browser.navigate(server.url("outside-links.htm"));
+    ASSERT_TRUE(waitForComplete());
+    for (const char *link : { "courriel", "telephone", "sms", "application" }) {
+        events.clear();
+        QTest::mouseClick(pageWidget(), Qt::LeftButton, {}, centreOf(link));
+        ASSERT_TRUE(waitForReport(QStringLiteral("clicked-") + link)) << link;
+        // The engine reports the link as a load that starts and fails (error -3).
+        ASSERT_TRUE(waitForComplete()) << link;
+        EXPECT_EQ(desktop.opened, QStringList {}) << link;
+        EXPECT_EQ(events, (QStringList { "start", "complete" })) << link;
+        EXPECT_EQ(browser.locationUrl(), server.url("outside-links.htm")) << link;
+        EXPECT_EQ(linkCount(), 4) << link;
+    }
+}
+
+// Menus and dialogs that are open now, on the screen.
+bool aMenuIsOpen()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return QApplication::activePopupWidget()
+        || std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
+               return qobject_cast<const QMenu *>(window) && window->isVisible();
+           });
+}
+
+TEST_F(WebEngineBrowserTest, ARightClickOpensNoMenu)
+{
+    // The page reports the contextmenu event that comes before the engine's menu.
+    browser.navigate(server.url("context-menu.htm"));
+    ASSERT_TRUE(waitForComplete());
+    events.clear();
+    QTest::mouseClick(pageWidget(), Qt::RightButton, {}, centreOf("texte"));
+    ASSERT_TRUE(waitForReport("contextmenu"));
+    // The engine would open its menu as soon as the page has handled the event.
+    EXPECT_FALSE(QTest::qWaitFor(aMenuIsOpen, 1000));
+    EXPECT_TRUE(events.isEmpty());
+    // The engine, which had a menu to show, still follows a person's click.
+    QTest::mouseClick(pageWidget(), Qt::LeftButton, {}, centreOf("lien"));
+    EXPECT_TRUE(waitForComplete());
+    EXPECT_EQ(browser.locationUrl(), server.url("a.htm"));
+}
+
+// Watches every colour dialog of the application: whether the engine made one, and whether one
+// ever reached the screen.
+class ColorDialogWatch : public QObject
+{
+public:
+    ColorDialogWatch() { qApp->installEventFilter(this); }
+
+    bool made = false;
+    bool shownOnScreen = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *) override
+    {
+        if (const auto *dialog = qobject_cast<const QColorDialog *>(watched)) {
+            made = true;
+            shownOnScreen
+                = shownOnScreen || (dialog->windowHandle() && dialog->windowHandle()->isVisible());
+        }
+        return false;
+    }
+};
+
+bool aColorDialogIsLeft()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
+        return qobject_cast<const QColorDialog *>(window) != nullptr;
+    });
+}
+
+TEST_F(WebEngineBrowserTest, AColourFieldThatAPersonTouchesOpensNoDialog)
+{
+    browser.navigate(server.url("color-input.htm"));
+    ASSERT_TRUE(waitForComplete());
+    events.clear();
+    // A page that has just loaded may not take input yet; a touch beside the field is harmless.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mouseClick(pageWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+            return waitForReport("page-touched", 1, 500);
+        },
+        15000));
+    ColorDialogWatch watch;
+    QTest::mouseClick(pageWidget(), Qt::LeftButton, {}, centreOf("couleur"));
+    ASSERT_TRUE(waitForReport("color-clicked"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.made && !aColorDialogIsLeft(); }, 10000));
+    EXPECT_FALSE(watch.shownOnScreen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(evaluate("document.getElementById('couleur').value"), "#336699");
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(WebEngineBrowserTest, ANewSessionForgetsWhatVisitorsLeft)
+{
+    // The page reports the traces that it finds (cookie, storage, databases, caches, service
+    // worker), then leaves its own.
+    const QString traces = server.url("visitor-traces.htm");
+    browser.navigate(traces);
+    ASSERT_TRUE(waitForComplete());
+    ASSERT_TRUE(waitForReport("found-nothing"));
+    browser.navigate(traces);
+    ASSERT_TRUE(waitForComplete());
+    ASSERT_TRUE(waitForReport("found-cookie+local+session+indexeddb+caches+worker"))
+        << server.requests.join(' ').toStdString();
+    EXPECT_TRUE(server.headers.at(server.requests.lastIndexOf("visitor-traces.htm"))
+                    .value("cookie")
+                    .contains("visiteur=1"));
+    events.clear();
+
+    browser.startNewSession();
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(browser.locationUrl(), "");
+    EXPECT_EQ(errorMessageOf([&] { browser.goBack(); }), "Erreur non spécifiée");
+    browser.navigate(traces);
+    ASSERT_TRUE(waitForComplete());
+    ASSERT_TRUE(waitForReport("found-nothing", 2)) << server.requests.join(' ').toStdString();
+    EXPECT_FALSE(
+        server.headers.at(server.requests.lastIndexOf("visitor-traces.htm")).contains("cookie"));
+    EXPECT_EQ(events, (QStringList { "start", "complete" }));
+    EXPECT_EQ(errorMessageOf([&] { browser.goBack(); }), "Erreur non spécifiée");
+}
+
+TEST_F(WebEngineBrowserTest, ANewSessionShowsTheSiteAtItsOwnSize)
+{
+    const auto devicePixelRatio = [&] { return evaluate("window.devicePixelRatio").toDouble(); };
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    browser.view()->setZoomFactor(1.6);
+    // The engine keeps the zoom for the other pages of the site.
+    browser.navigate(server.url("b.html"));
+    ASSERT_TRUE(waitForComplete());
+    // The page sees the zoom as a ratio of single precision.
+    ASSERT_NEAR(devicePixelRatio(), 1.6, 1e-6);
+
+    browser.startNewSession();
+    browser.navigate(server.url("b.html"));
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_DOUBLE_EQ(browser.view()->zoomFactor(), 1.0);
+    EXPECT_NEAR(devicePixelRatio(), 1.0, 1e-6);
+}
+
+TEST_F(WebEngineBrowserTest, ANewSessionCompletesThePendingLoadAndFailsThePendingRead)
+{
+    // The read waits behind the page's script.
+    browser.navigate(server.url("busy-after-load.htm"));
+    ASSERT_TRUE(waitForComplete());
+    std::optional<std::optional<int>> read;
+    browser.readLinkCount([&](std::optional<int> count) { read = count; });
+    browser.navigate(server.url("hang/a.htm"));
+    ASSERT_TRUE(probe.waitForEvent("start"));
+    events.clear();
+
+    browser.startNewSession();
+    EXPECT_EQ(events, QStringList { "complete" });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }, 5000));
+    EXPECT_EQ(*read, std::nullopt);
+
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    QTest::qWait(500);
+    EXPECT_EQ(events, (QStringList { "complete", "start", "complete" }));
+    EXPECT_EQ(linkCount(), 2);
+}
+
+TEST_F(WebEngineBrowserTest, ANewSessionMayStartFromTheOldPagesOwnReport)
+{
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(waitForComplete());
+    const QMetaObject::Connection once
+        = QObject::connect(&browser, &BrowserControl::documentComplete, [&] {
+              QObject::disconnect(once);
+              browser.startNewSession();
+              browser.navigate(server.url("b.html"));
+          });
+    events.clear();
+    browser.navigate(server.url("index.htm"));
+    ASSERT_TRUE(waitForComplete());
+    ASSERT_TRUE(waitForComplete());
+    QTest::qWait(500);
+    EXPECT_EQ(events, (QStringList { "start", "complete", "start", "complete" }));
+    EXPECT_EQ(browser.locationUrl(), server.url("b.html"));
+    EXPECT_EQ(errorMessageOf([&] { browser.goBack(); }), "Erreur non spécifiée");
+}
+
+// Collects the lines written to the journal while it lives.
+class JournalCapture
+{
+public:
+    JournalCapture()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                s_lines.append(QString::fromLatin1(context.category) + u' ' + message);
+            });
+    }
+    ~JournalCapture() { qInstallMessageHandler(m_previous); }
+
+    static inline QStringList s_lines;
+
+private:
+    QtMessageHandler m_previous;
+};
+
+TEST_F(WebEngineBrowserTest, TheJournalNamesWhatWasGivenUpOrRefusedWithoutLogins)
+{
+    browser.setLoadTimeLimitMs(shortLoadTimeLimitMs);
+    const QString withLogin = QString(server.url()).replace("http://", "http://visiteur:secret@");
+    const struct
+    {
+        const char *page;
+        const char *event;
+        const char *line;
+    } cases[] = {
+        { "hang/a.htm", "complete",
+          "flanoir.webengine Chargement abandonné au bout de 3000 ms : " },
+        { "attachment/a.htm", "download refused", "flanoir.webengine Téléchargement refusé : " },
+    };
+    for (const auto &given : cases) {
+        browser.navigate(server.url("b.html"));
+        ASSERT_TRUE(waitForComplete()) << given.page;
+        const JournalCapture journal;
+        browser.navigate(withLogin + given.page);
+        ASSERT_TRUE(probe.waitForEvent(given.event, shortLoadTimeLimitMs + 15000)) << given.page;
+        EXPECT_TRUE(journal.s_lines.contains(given.line + server.url(given.page)))
+            << given.page << journal.s_lines.join('\n').toStdString();
+        EXPECT_FALSE(journal.s_lines.join('\n').contains("secret")) << given.page;
+    }
+}
+
+TEST_F(WebEngineBrowserTest, WhatAPageWritesToItsConsoleStaysOutOfTheJournal)
+{
+    const struct
+    {
+        const char *rules;
+        bool written;
+    } cases[] = {
+        { "flanoir.page.debug=true", true },
+        { "", false },
+    };
+    for (const auto &rules : cases) {
+        QLoggingCategory::setFilterRules(rules.rules);
+        const JournalCapture journal;
+        const int reports = server.requests.count("report/console-written");
+        browser.navigate(server.url("console-error.htm"));
+        ASSERT_TRUE(waitForReport("console-written", reports + 1)) << rules.rules;
+        const auto written = [&] {
+            return journal.s_lines.filter("erreur-de-la-page").size() == 1
+                && journal.s_lines.filter("avertissement-de-la-page").size() == 1
+                && journal.s_lines.filter("note-de-la-page").size() == 1;
+        };
+        EXPECT_EQ(QTest::qWaitFor(written, 1000), rules.written) << rules.rules;
+        QLoggingCategory::setFilterRules({});
+        if (rules.written) {
+            EXPECT_EQ(journal.s_lines.filter("flanoir.page ").size(), 3);
+        } else {
+            EXPECT_TRUE(journal.s_lines.filter("de-la-page").isEmpty()) << rules.rules;
+        }
+    }
+}
+
 } // namespace
+
+#include "WebEngineBrowserTest.moc"

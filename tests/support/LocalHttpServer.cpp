@@ -43,15 +43,23 @@ void LocalHttpServer::switchOn()
 
 void LocalHttpServer::answer(QTcpSocket *socket)
 {
-    if (!socket->canReadLine()) {
+    // The request may come in more than one piece: it is whole with the empty line that ends it.
+    if (!socket->peek(socket->bytesAvailable()).contains("\r\n\r\n")) {
         return;
     }
-    const QList<QByteArray> request = socket->readLine().trimmed().split(' ');
-    socket->readAll();
+    const QList<QByteArray> lines = socket->readAll().split('\n');
+    const QList<QByteArray> request = lines.constFirst().trimmed().split(' ');
     const QString path = request.size() >= 2
         ? QUrl::fromPercentEncoding(request.at(1).split('?').constFirst()).mid(1)
         : QString();
+    QHash<QByteArray, QByteArray> fields;
+    for (const QByteArray &line : lines.mid(1)) {
+        if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            fields.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+    }
     requests.append(path);
+    headers.append(fields);
     // Pages under hang/ never answer: a load that stays pending until it is stopped.
     if (path.startsWith(QStringLiteral("hang/"))) {
         return;

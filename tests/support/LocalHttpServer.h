@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QHash>
 #include <QTcpServer>
 
 class QTcpSocket;
@@ -29,6 +30,8 @@ public:
 
     // Paths asked for, in order.
     QStringList requests;
+    // The header fields of each of those requests, names in lower case.
+    QList<QHash<QByteArray, QByteArray>> headers;
 
 private:
     void answer(QTcpSocket *socket);
