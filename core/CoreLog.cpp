@@ -9,7 +9,12 @@ QString addressForLog(const QString &address)
 {
     const QUrl url(address);
     if (url.isValid() && !url.userInfo().isEmpty()) {
-        return url.toString(QUrl::RemoveUserInfo);
+        return addressForLog(url);
     }
     return address;
+}
+
+QString addressForLog(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveUserInfo);
 }

@@ -6,7 +6,9 @@
 Q_DECLARE_LOGGING_CATEGORY(lcCore)
 
 class QString;
+class QUrl;
 
 // An address as the log shows it: without its user-info ("user:password@"), which may hold a
-// password.
+// password that the journal must never hold.
 QString addressForLog(const QString &address);
+QString addressForLog(const QUrl &url);

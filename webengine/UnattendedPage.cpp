@@ -1,6 +1,7 @@
 #include "UnattendedPage.h"
 
 #include "WebEngineLog.h"
+#include "core/CoreLog.h"
 
 #include <QAuthenticator>
 #include <QMetaEnum>
@@ -17,18 +18,17 @@ UnattendedPage::UnattendedPage(QWebEngineProfile *profile, QObject *parent)
 
     // A login left as it is would be tried with empty credentials, and refused, again and again.
     // A null authenticator cancels it.
-    connect(
-        this, &QWebEnginePage::authenticationRequired, this,
-        [](const QUrl &url, QAuthenticator *authenticator) {
-            qCInfo(lcWebEngine).noquote()
-                << QStringLiteral("Identification annulée : %1").arg(WebEngineLog::address(url));
-            *authenticator = QAuthenticator();
-        });
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+            [](const QUrl &url, QAuthenticator *authenticator) {
+                qCInfo(lcWebEngine).noquote()
+                    << QStringLiteral("Identification annulée : %1").arg(addressForLog(url));
+                *authenticator = QAuthenticator();
+            });
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             [](const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost) {
                 qCInfo(lcWebEngine).noquote()
                     << QStringLiteral("Identification au proxy %1 annulée : %2")
-                           .arg(proxyHost, WebEngineLog::address(url));
+                           .arg(proxyHost, addressForLog(url));
                 *authenticator = QAuthenticator();
             });
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
@@ -36,7 +36,7 @@ UnattendedPage::UnattendedPage(QWebEngineProfile *profile, QObject *parent)
                 qCInfo(lcWebEngine).noquote()
                     << QStringLiteral("Permission refusée (%1) : %2")
                            .arg(QLatin1String(QMetaEnum::fromType<Feature>().valueToKey(feature)),
-                                WebEngineLog::address(origin));
+                                addressForLog(origin));
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
 }
@@ -49,6 +49,6 @@ void UnattendedPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel leve
     static const char *const levels[] = { "info", "avertissement", "erreur" };
     qCDebug(lcPage).noquote() << QStringLiteral("%1 (%2:%3) : %4")
                                      .arg(QLatin1String(levels[qBound(0, int(level), 2)]),
-                                          WebEngineLog::address(QUrl(sourceId)),
+                                          addressForLog(QUrl(sourceId)),
                                           QString::number(lineNumber), message);
 }

@@ -6,6 +6,7 @@
 #include "RendererProcess.h"
 #include "UnattendedPage.h"
 #include "WebEngineLog.h"
+#include "core/CoreLog.h"
 #include "core/LocalPath.h"
 #include "core/OperationError.h"
 
@@ -73,7 +74,7 @@ void logRendererLoss(QWebEnginePage::RenderProcessTerminationStatus status, int 
 {
     qCWarning(lcWebEngine).noquote()
         << QStringLiteral("Processus de rendu perdu (%1, code de sortie %2) : %3")
-               .arg(nameOf(status), QString::number(exitCode), WebEngineLog::address(url));
+               .arg(nameOf(status), QString::number(exitCode), addressForLog(url));
 }
 
 } // namespace
@@ -263,7 +264,7 @@ void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         qCDebug(lcWebEngine).noquote()
-            << QStringLiteral("Chargement commencé : %1").arg(WebEngineLog::address(info.url()));
+            << QStringLiteral("Chargement commencé : %1").arg(addressForLog(info.url()));
         m_engineLoading = true;
         m_rendererGone = false;
         const bool requested
@@ -286,7 +287,7 @@ void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
 
 void WebEngineBrowser::logLoadEnd(const QWebEngineLoadingInfo &info)
 {
-    const QString address = WebEngineLog::address(info.url());
+    const QString address = addressForLog(info.url());
     qCDebug(lcWebEngine).noquote() << QStringLiteral("Chargement fini (%1, %2 %3) : %4")
                                           .arg(nameOf(info.status()), nameOf(info.errorDomain()),
                                                QString::number(info.errorCode()), address);
@@ -336,9 +337,9 @@ void WebEngineBrowser::giveUpPendingLoad()
     // arrived stays on screen and its links are read as usual. The engine's report of the stop
     // then finds no load pending. A renderer lost in a script ignores the stop, and the engine
     // keeps the load open until the renderer is ended (see requestNavigation()).
-    qCWarning(lcWebEngine).noquote() << QStringLiteral("Chargement abandonné au bout de %1 ms : %2")
-                                            .arg(QString::number(m_loadTimeLimit->interval()),
-                                                 WebEngineLog::address(m_pendingUrl));
+    qCWarning(lcWebEngine).noquote()
+        << QStringLiteral("Chargement abandonné au bout de %1 ms : %2")
+               .arg(QString::number(m_loadTimeLimit->interval()), addressForLog(m_pendingUrl));
     completePendingLoad();
     m_page->triggerAction(QWebEnginePage::Stop);
     // A welcome page that opens the site by a refresh must still open it.
@@ -353,7 +354,7 @@ void WebEngineBrowser::handleDownloadRequested(QWebEngineDownloadRequest *downlo
     }
     // An unattended screen keeps nothing and shows no download.
     qCInfo(lcWebEngine).noquote()
-        << QStringLiteral("Téléchargement refusé : %1").arg(WebEngineLog::address(download->url()));
+        << QStringLiteral("Téléchargement refusé : %1").arg(addressForLog(download->url()));
     download->cancel();
     emit downloadRefused();
 }
@@ -388,7 +389,7 @@ void WebEngineBrowser::requestNavigation(const QUrl &target, std::function<void(
     if (silent && RendererProcess::end(m_silentRendererPid)) {
         qCWarning(lcWebEngine).noquote()
             << QStringLiteral("Page sans réponse, son processus de rendu %1 est arrêté : %2")
-                   .arg(QString::number(m_silentRendererPid), WebEngineLog::address(m_page->url()));
+                   .arg(QString::number(m_silentRendererPid), addressForLog(m_page->url()));
         m_navigationAfterRendererLoss = std::move(run);
         return;
     }

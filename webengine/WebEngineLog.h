@@ -2,8 +2,6 @@
 
 #include <QLoggingCategory>
 
-class QUrl;
-
 // What the browser decided, for the operator who reads the journal: refusals at info level, lost
 // pages and renderers as warnings, each load's start and end at debug level (off unless
 // QT_LOGGING_RULES switches it on).
@@ -11,11 +9,3 @@ Q_DECLARE_LOGGING_CATEGORY(lcWebEngine)
 // What the pages themselves write to their console: debug level only, since a site's scripts may
 // write a line every second and the journal is the operator's.
 Q_DECLARE_LOGGING_CATEGORY(lcPage)
-
-namespace WebEngineLog {
-
-// An address as the journal shows it: an address may carry a login and its password, which the
-// journal must never hold.
-QString address(const QUrl &url);
-
-} // namespace WebEngineLog

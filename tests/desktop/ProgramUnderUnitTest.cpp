@@ -148,4 +148,22 @@ TEST(KioskUnderUnit, ADelayThatIsNoNumberStillShowsTheWelcomePageAndWalks)
         << journal.toStdString();
 }
 
+// What the walk refuses reaches the journal, with the address concerned and never its password.
+TEST(KioskUnderUnit, TellsTheJournalOfADownloadItRefused)
+{
+    LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
+    ProgramUnderUnit program;
+    const QString download = server.url("attachment/archive.zip");
+    program.writeFile(QStringLiteral("Flanoir.cfg"),
+                      "[General]\r\nBaseUrl="
+                          + QString(download).replace("//", "//visiteur:secret@").toUtf8()
+                          + "\r\nDelay=1\r\n");
+    ASSERT_TRUE(program.start({ QStringLiteral("--kiosk") }));
+
+    const QString line = QStringLiteral("flanoir.webengine: Téléchargement refusé : ") + download;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.errorOutput().contains(line); }, 60000))
+        << program.errorOutput().toStdString();
+    EXPECT_FALSE(program.errorOutput().contains("secret"));
+}
+
 } // namespace
