@@ -93,6 +93,28 @@ TEST(ProgramUnderUnit, AStopWhoseSaveFailsStillEndsTheProgram)
         << journal.toStdString();
 }
 
+// A second request while the first waits its turn (here the program is frozen meanwhile) ends the
+// program at once, before any save.
+TEST(ProgramUnderUnit, ASecondRequestEndsTheProgramAtOnce)
+{
+    ProgramUnderUnit program;
+    program.writeFile(QStringLiteral("Flanoir.cfg"), closedSiteConfig);
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.waitUntilReady());
+    const auto pid = pid_t(program.process.processId());
+
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processState(pid) == 'T'; }, 10000));
+    // Two different signals: a stopped process holds one of each.
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGHUP);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(program.process.waitForFinished(30000));
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 1);
+    EXPECT_FALSE(QFile::exists(program.filePath(QStringLiteral("Flanoir.typ"))));
+}
+
 TEST(ProgramUnderUnit, TheHelpNamesTheKioskMode)
 {
     ProgramUnderUnit program;
