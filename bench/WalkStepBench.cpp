@@ -8,10 +8,10 @@
 #include "TracingBrowser.h"
 #include "config/ConfigUnit.h"
 #include "core/ListEntries.h"
-#include "core/WalkTimer.h"
 #include "main/MainUnit.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
+#include "walk/WalkTimer.h"
 #include "webengine/WebEngineBrowser.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LinkSource.h"
+#include "LinkSource.h"
 
 #include <QObject>
 #include <QString>

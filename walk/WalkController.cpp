@@ -1,13 +1,13 @@
 #include "WalkController.h"
 
+#include "DelayConversion.h"
 #include "WalkLog.h"
 #include "WalkStep.h"
+#include "WalkTimer.h"
 #include "core/CoreLog.h"
-#include "core/DelayConversion.h"
 #include "core/ErrorReport.h"
 #include "core/ListEntries.h"
 #include "core/RandomGenerator.h"
-#include "core/WalkTimer.h"
 #include "settings/SettingsFields.h"
 
 WalkController::WalkController(BrowserControl *browser, RandomGenerator *random, QObject *parent)

@@ -1,8 +1,8 @@
 #include "WalkStep.h"
 
 #include "WalkLog.h"
+#include "browser/LinkSource.h"
 #include "core/CoreLog.h"
-#include "core/LinkSource.h"
 
 #include <QPointer>
 #include <QSet>

@@ -2,10 +2,10 @@
 
 #include "controls/STXWizard.h"
 #include "core/ListEntries.h"
-#include "core/WalkTimer.h"
 #include "support/FakeBrowser.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
+#include "walk/WalkTimer.h"
 #include "widgets/MemoEdit.h"
 #include "widgets/OneLineEdit.h"
 

@@ -1,10 +1,10 @@
 #include "app/IdlePointer.h"
-#include "core/WalkTimer.h"
 #include "settings/SettingsFiles.h"
 #include "support/FakeBrowser.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
 #include "support/WebAddressCatcher.h"
+#include "walk/WalkTimer.h"
 #include "webengine/WebEngineBrowser.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "core/WalkTimer.h"
 #include "support/FakeBrowser.h"
 #include "support/ProgramHarness.h"
+#include "walk/WalkTimer.h"
 #include "widgets/OneLineEdit.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "core/ListEntries.h"
-#include "core/WalkTimer.h"
 #include "support/FakeBrowser.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
 #include "support/WebAddressCatcher.h"
+#include "walk/WalkTimer.h"
 #include "webengine/WebEngineBrowser.h"
 #include "widgets/MemoEdit.h"
 

@@ -1,7 +1,7 @@
 #include "core/FlanoirVersion.h"
-#include "core/WalkTimer.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
+#include "walk/WalkTimer.h"
 #include "webengine/WebEngineBrowser.h"
 
 #include <QDir>

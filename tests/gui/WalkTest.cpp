@@ -1,6 +1,6 @@
-#include "core/WalkTimer.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
+#include "walk/WalkTimer.h"
 #include "webengine/WebEngineBrowser.h"
 
 #include <QApplication>

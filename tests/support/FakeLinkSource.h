@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LinkSource.h"
+#include "browser/LinkSource.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "core/DelayConversion.h"
+#include "walk/DelayConversion.h"
 
 #include "support/ErrorMessage.h"
 

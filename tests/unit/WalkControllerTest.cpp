@@ -1,12 +1,12 @@
 #include "walk/WalkController.h"
 
 #include "core/RandomGenerator.h"
-#include "core/WalkTimer.h"
 #include "support/ErrorMessage.h"
 #include "support/FakeBrowser.h"
 #include "support/FakeSettingsFields.h"
 #include "support/WalkWiring.h"
 #include "walk/LinkWalk.h"
+#include "walk/WalkTimer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "core/WalkTimer.h"
+#include "walk/WalkTimer.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

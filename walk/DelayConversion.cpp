@@ -1,6 +1,6 @@
 #include "DelayConversion.h"
 
-#include "OperationError.h"
+#include "core/OperationError.h"
 
 #include <limits>
 
