@@ -5,21 +5,24 @@
 #include <QStringList>
 #include <QUrl>
 
-// Takes over what the desktop does with web addresses while it lives, and keeps them.
+// Takes over what the desktop does with the addresses of the given schemes (web addresses by
+// default) while it lives, and keeps them: what QDesktopServices would have opened.
 class WebAddressCatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    WebAddressCatcher()
+    explicit WebAddressCatcher(
+        const QStringList &schemes = { QStringLiteral("http"), QStringLiteral("https") })
+        : m_schemes(schemes)
     {
-        for (const QString &scheme : schemes) {
+        for (const QString &scheme : m_schemes) {
             QDesktopServices::setUrlHandler(scheme, this, "open");
         }
     }
     ~WebAddressCatcher() override
     {
-        for (const QString &scheme : schemes) {
+        for (const QString &scheme : m_schemes) {
             QDesktopServices::unsetUrlHandler(scheme);
         }
     }
@@ -30,5 +33,5 @@ public slots:
     void open(const QUrl &url) { opened.append(url.toString()); }
 
 private:
-    const QStringList schemes { QStringLiteral("http"), QStringLiteral("https") };
+    const QStringList m_schemes;
 };
