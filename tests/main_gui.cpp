@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <gtest/gtest.h>
-
 #include <iostream>
 #include <string>
 #include <string_view>
