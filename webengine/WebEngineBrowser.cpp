@@ -313,9 +313,10 @@ void WebEngineBrowser::handleUrlChanged(const QUrl &url)
 {
     // A request for a part of the page on screen moves inside the document: the engine starts no
     // load for it. The engine also shows the address of a load it has been asked for before its
-    // start, which is never a part of the page's own address.
+    // start, so only a move inside the document that was on screen at the request counts.
     if (m_state == LoadState::Requested && !m_engineLoading && url.hasFragment()
-        && url.adjusted(QUrl::RemoveFragment) == m_pendingUrl.adjusted(QUrl::RemoveFragment)) {
+        && url == m_pendingUrl
+        && url.adjusted(QUrl::RemoveFragment) == m_requestedFrom.adjusted(QUrl::RemoveFragment)) {
         moveTo(LoadState::Idle, LoadEvent::MoveInsideDocument);
     }
 }
@@ -452,6 +453,7 @@ void WebEngineBrowser::runRequestedNavigation(const QUrl &target,
                                               const std::function<void()> &navigation)
 {
     m_pendingUrl = target;
+    m_requestedFrom = m_page->url();
     if (m_engineLoading) {
         // The engine folds this navigation into the load under way and reports no start of it.
         // A start that a person's input may have made is dropped unreported: it is replaced.

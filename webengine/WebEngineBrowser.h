@@ -22,10 +22,11 @@ class QWebEngineView;
 // The engine reports one start for a busy spell, however many navigations it holds: a navigation
 // asked for while the engine is loading is reported here at once, and a navigation that the page
 // starts while loading is not reported at all. A start is the request's own when the browser has
-// asked the engine for a navigation and is still waiting for its start, however long the engine
-// takes (a page's "leave this page?" handler runs first). Any other start is the page's own,
-// unless a person has just touched the view and the engine's navigation request, which follows
-// the start, calls it a followed link or a sent form (see PersonInput).
+// asked the engine for a navigation and is still waiting for its start, however late the start
+// comes (it reaches the browser through the program's own event loop, which a busy machine
+// holds up). Any other start is the page's own, unless a person has just touched the view and
+// the engine's navigation request, which follows the start, calls it a followed link or a sent
+// form (see PersonInput).
 //
 // An unattended walk must never halt on one page, so the browser does not wait on a page for
 // ever: a load that has not completed within the load time limit is given up (stopped where it
@@ -45,12 +46,14 @@ class QWebEngineView;
 //   Idle            engine end (a stopped load)     Idle            -
 //   Requested       engine start                    Loading         start (Requested)
 //   Requested       move inside the document        Idle            -
+//   Requested       request                         Requested       -
 //   Starting        navigation request: link, form  Loading         start (Requested)
 //                   or other; none this turn
 //   Starting        navigation request: redirect,   Loading         start (PageMade)
 //                   reload, back or forward
 //   Starting        engine end                      Idle            start (Requested), completion
-//   Starting        request                         as from Idle    - (the start is dropped)
+//   Starting        request                         Loading         start (Requested); the untold
+//                                                                   start is never reported
 //   Loading         engine end                      Idle            completion
 //   Loading         request, engine busy            Loading         completion, start (Requested)
 //   Loading         time limit                      Idle            completion; engine stopped
@@ -176,8 +179,10 @@ private:
     // The profile of the page on screen when the browser made it (a child of the browser).
     QWebEngineProfile *m_ownProfile = nullptr;
     LoadState m_state = LoadState::Idle;
-    // The address of the load that the state is about, as the engine reported its start.
+    // The address of the load that the state is about: asked for, or as the engine reported it.
     QUrl m_pendingUrl;
+    // The address on screen when the browser last asked for a navigation.
+    QUrl m_requestedFrom;
     // The engine's own view: it has reported a load start and not yet its end. While it has, it
     // reports no other start.
     bool m_engineLoading = false;

@@ -280,6 +280,22 @@ TEST_F(WebEngineBrowserTest, FramesAndMovesInsideThePageReportNothing)
     EXPECT_TRUE(browser.locationUrl().endsWith("anchor.htm#haut"));
 }
 
+TEST_F(WebEngineBrowserTest, ARequestedMoveInsideThePageLeavesTheNextStartToThePage)
+{
+    // The engine starts no load for the request, so the next start is not the request's.
+    browser.navigate(server.url("anchor.htm"));
+    ASSERT_TRUE(waitForComplete());
+    events.clear();
+    QSignalSpy moved(browser.view()->page(), &QWebEnginePage::urlChanged);
+    browser.navigate(server.url("anchor.htm#haut"));
+    ASSERT_TRUE(moved.wait(10000));
+    EXPECT_TRUE(events.isEmpty());
+    browser.view()->page()->runJavaScript("location.href = 'b.html'");
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(events, (QStringList { "page start", "complete" }));
+    EXPECT_EQ(browser.locationUrl(), server.url("b.html"));
+}
+
 TEST_F(WebEngineBrowserTest, ANavigationReplacingAPendingOneEndsWithOneCompletion)
 {
     // The engine reports the pair as one load: a start, then the newer page's completion.
