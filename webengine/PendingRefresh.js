@@ -10,6 +10,9 @@
         .exec(meta.getAttribute('content') || '');
     if (!parts || (parts[1] === '' && parts[2] === undefined)) { return; }
     var seconds = parts[1] === '' ? 0 : Number(parts[1]);
+    // A timer cannot wait longer than 2^31 - 1 ms: a longer one fires at once. The engine never
+    // runs such a refresh either.
+    if (seconds > 2147483) { return; }
     var target = (parts[3] || '').trim();
     var quote = target.charAt(0);
     if (quote === '"' || quote === "'") {

@@ -7,8 +7,10 @@ class QWidget;
 
 // Notices a person's hand on a widget: a press of a mouse button, a touch or a key in it or in
 // any widget it comes to hold (the engine puts its page view into a child that it may replace).
-// The engine cannot tell a link that a person clicked from one that a script followed; what came
-// shortly after such input is taken as the person's doing.
+// The engine states the kind of each navigation (typed, reload, back or forward, redirect, form,
+// followed link), but reports a link that a person clicked and one that a script followed alike;
+// so a followed link or a form that comes shortly after such input is taken as the person's
+// doing. Nothing else in the engine tells a person's hand, so this is a time window.
 class PersonInput : public QObject
 {
     Q_OBJECT

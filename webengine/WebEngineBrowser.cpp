@@ -66,7 +66,7 @@ std::optional<QStringList> toAddressList(const QVariant &value)
 // The engine's own name of a value, for the journal.
 template<typename Enum> QLatin1String nameOf(Enum value)
 {
-    return QLatin1String(QMetaEnum::fromType<Enum>().valueToKey(value));
+    return QLatin1String(QMetaEnum::fromType<Enum>().valueToKey(int(value)));
 }
 
 void logRendererLoss(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode,
@@ -148,9 +148,10 @@ void WebEngineBrowser::showNewPage(QWebEngineProfile *profile)
     connect(m_page, &QWebEnginePage::navigationRequested, this,
             [this](const QWebEngineNavigationRequest &request) {
                 if (request.isMainFrame()) {
-                    ++m_navigations;
+                    handleMainFrameRequest(request);
                 }
             });
+    connect(m_page, &QWebEnginePage::urlChanged, this, &WebEngineBrowser::handleUrlChanged);
     m_view->setPage(m_page);
 }
 
@@ -173,15 +174,12 @@ void WebEngineBrowser::startNewSession()
     oldPage->deleteLater();
 
     m_engineLoading = false;
-    m_rendererGone = false;
     m_silentRendererPid = 0;
-    m_stopRequested = false;
-    m_sinceRequest.invalidate();
     // It was asked for the old visitor, on a page that is gone.
     m_navigationAfterRendererLoss = {};
     failPendingReads();
     // A load still pending on the old page completes, as one that a newer navigation replaces.
-    completePendingLoad();
+    leaveLoad(LoadState::Idle, LoadEvent::NewSession);
 }
 
 QWidget *WebEngineBrowser::widget() const
@@ -241,11 +239,13 @@ void WebEngineBrowser::refresh()
 void WebEngineBrowser::stop()
 {
     m_navigationAfterRendererLoss = {};
-    if (m_loadPending) {
-        m_loadPending = false;
-        m_stopRequested = true;
+    if (m_state == LoadState::Loading) {
         m_loadTimeLimit->stop();
         emit progressChanged(0, 100);
+    }
+    // A renderer being ended still goes; its loss is reported as usual.
+    if (m_state != LoadState::EndingRenderer && m_state != LoadState::RendererLost) {
+        moveTo(LoadState::Idle, LoadEvent::Stop);
     }
     m_page->triggerAction(QWebEnginePage::Stop);
 }
@@ -266,23 +266,83 @@ void WebEngineBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
         qCDebug(lcWebEngine).noquote()
             << QStringLiteral("Chargement commencé : %1").arg(addressForLog(info.url()));
         m_engineLoading = true;
-        m_rendererGone = false;
-        const bool requested
-            = (m_sinceRequest.isValid() && m_sinceRequest.elapsed() < requestedStartMs)
-            || m_personInput->isRecent();
-        m_sinceRequest.invalidate();
-        beginPendingLoad(requested ? NavigationCause::Requested : NavigationCause::PageMade,
-                         info.url());
+        m_pendingUrl = info.url();
+        if (m_state == LoadState::Requested) {
+            reportStart(NavigationCause::Requested, LoadEvent::EngineStart);
+        } else if (m_personInput->isRecent()) {
+            // The engine asks for its navigation request right after this start: the answer waits
+            // for it, or for the end of this turn when there is none (an address the engine
+            // refuses before any request).
+            leaveLoad(LoadState::Starting, LoadEvent::EngineStart);
+            QTimer::singleShot(0, this, &WebEngineBrowser::reportUntoldStart);
+        } else {
+            reportStart(NavigationCause::PageMade, LoadEvent::EngineStart);
+        }
         return;
     }
     logLoadEnd(info);
     m_engineLoading = false;
+    reportUntoldStart();
+    if (m_state == LoadState::Loading) {
+        leaveLoad(LoadState::Idle, LoadEvent::EngineEnd);
+    }
     runNavigationAfterRendererLoss();
-    if (m_stopRequested && info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
-        m_stopRequested = false;
+}
+
+void WebEngineBrowser::handleMainFrameRequest(const QWebEngineNavigationRequest &request)
+{
+    ++m_navigations;
+    if (m_state != LoadState::Starting) {
         return;
     }
-    completePendingLoad();
+    // A person's click and a script's link-follow both arrive as a followed link: only the
+    // person's recent input tells them apart. The rest the engine states itself.
+    switch (request.navigationType()) {
+    case QWebEngineNavigationRequest::RedirectNavigation:
+    case QWebEngineNavigationRequest::ReloadNavigation:
+    case QWebEngineNavigationRequest::BackForwardNavigation:
+        reportStart(NavigationCause::PageMade, LoadEvent::NavigationRequest);
+        break;
+    default:
+        reportStart(NavigationCause::Requested, LoadEvent::NavigationRequest);
+        break;
+    }
+}
+
+void WebEngineBrowser::handleUrlChanged(const QUrl &url)
+{
+    // A request for a part of the page on screen moves inside the document: the engine starts no
+    // load for it. The engine also shows the address of a load it has been asked for before its
+    // start, so only a move inside the document that was on screen at the request counts.
+    if (m_state == LoadState::Requested && !m_engineLoading && url.hasFragment()
+        && url == m_pendingUrl
+        && url.adjusted(QUrl::RemoveFragment) == m_requestedFrom.adjusted(QUrl::RemoveFragment)) {
+        moveTo(LoadState::Idle, LoadEvent::MoveInsideDocument);
+    }
+}
+
+void WebEngineBrowser::moveTo(LoadState next, LoadEvent event)
+{
+    qCDebug(lcWebEngine).noquote()
+        << QStringLiteral("État %1 -> %2 (%3)").arg(nameOf(m_state), nameOf(next), nameOf(event));
+    m_state = next;
+}
+
+void WebEngineBrowser::reportStart(NavigationCause cause, LoadEvent event)
+{
+    // A newer load replaces the pending one, which thereby ends.
+    leaveLoad(LoadState::Loading, event);
+    m_loadTimeLimit->start();
+    emit navigationStarted(cause);
+    emit statusTextChanged(
+        QStringLiteral("Ouverture de la page %1...").arg(m_pendingUrl.toDisplayString()));
+}
+
+void WebEngineBrowser::reportUntoldStart()
+{
+    if (m_state == LoadState::Starting) {
+        reportStart(NavigationCause::Requested, LoadEvent::NavigationRequest);
+    }
 }
 
 void WebEngineBrowser::logLoadEnd(const QWebEngineLoadingInfo &info)
@@ -306,24 +366,14 @@ void WebEngineBrowser::logLoadEnd(const QWebEngineLoadingInfo &info)
     }
 }
 
-void WebEngineBrowser::beginPendingLoad(NavigationCause cause, const QUrl &url)
+void WebEngineBrowser::leaveLoad(LoadState next, LoadEvent event)
 {
-    // A newer load replaces the pending one, which thereby ends.
-    completePendingLoad();
-    m_stopRequested = false;
-    m_loadPending = true;
-    m_pendingUrl = url;
-    m_loadTimeLimit->start();
-    emit navigationStarted(cause);
-    emit statusTextChanged(QStringLiteral("Ouverture de la page %1...").arg(url.toDisplayString()));
-}
-
-void WebEngineBrowser::completePendingLoad()
-{
-    if (!m_loadPending) {
+    const bool owed = m_state == LoadState::Loading;
+    // Moved first: whoever the completion reaches may navigate, or start a new session, at once.
+    moveTo(next, event);
+    if (!owed) {
         return;
     }
-    m_loadPending = false;
     m_loadTimeLimit->stop();
     emit progressChanged(0, 100);
     emit statusTextChanged(QStringLiteral("Terminé"));
@@ -340,7 +390,7 @@ void WebEngineBrowser::giveUpPendingLoad()
     qCWarning(lcWebEngine).noquote()
         << QStringLiteral("Chargement abandonné au bout de %1 ms : %2")
                .arg(QString::number(m_loadTimeLimit->interval()), addressForLog(m_pendingUrl));
-    completePendingLoad();
+    leaveLoad(LoadState::Idle, LoadEvent::TimeLimit);
     m_page->triggerAction(QWebEnginePage::Stop);
     // A welcome page that opens the site by a refresh must still open it.
     static const QString pendingRefresh = scriptResource(QStringLiteral("PendingRefresh.js"));
@@ -361,7 +411,7 @@ void WebEngineBrowser::handleDownloadRequested(QWebEngineDownloadRequest *downlo
 
 void WebEngineBrowser::handleLoadProgress(int progress)
 {
-    if (m_loadPending) {
+    if (m_state == LoadState::Loading) {
         emit progressChanged(progress, 100);
     }
 }
@@ -379,6 +429,7 @@ void WebEngineBrowser::requestNavigation(const QUrl &target, std::function<void(
         runRequestedNavigation(target, navigation);
     };
     if (m_navigationAfterRendererLoss) {
+        // The newer request replaces the one waiting for the renderer's loss.
         m_navigationAfterRendererLoss = std::move(run);
         return;
     }
@@ -390,6 +441,8 @@ void WebEngineBrowser::requestNavigation(const QUrl &target, std::function<void(
         qCWarning(lcWebEngine).noquote()
             << QStringLiteral("Page sans réponse, son processus de rendu %1 est arrêté : %2")
                    .arg(QString::number(m_silentRendererPid), addressForLog(m_page->url()));
+        // The page is being left: the load it holds, if any, is replaced.
+        leaveLoad(LoadState::EndingRenderer, LoadEvent::RendererSilent);
         m_navigationAfterRendererLoss = std::move(run);
         return;
     }
@@ -399,21 +452,26 @@ void WebEngineBrowser::requestNavigation(const QUrl &target, std::function<void(
 void WebEngineBrowser::runRequestedNavigation(const QUrl &target,
                                               const std::function<void()> &navigation)
 {
+    m_pendingUrl = target;
+    m_requestedFrom = m_page->url();
     if (m_engineLoading) {
-        // The engine folds this navigation into the load under way and reports no start of it,
-        // unless that load has just ended.
-        beginPendingLoad(NavigationCause::Requested, target);
+        // The engine folds this navigation into the load under way and reports no start of it.
+        // A start that a person's input may have made is dropped unreported: it is replaced.
+        if (m_state == LoadState::Starting) {
+            moveTo(LoadState::Idle, LoadEvent::Request);
+        }
+        reportStart(NavigationCause::Requested, LoadEvent::Request);
+    } else {
+        leaveLoad(LoadState::Requested, LoadEvent::Request);
     }
-    m_sinceRequest.start();
     navigation();
 }
 
 void WebEngineBrowser::handleRenderProcessTerminated()
 {
-    m_rendererGone = true;
     m_silentRendererPid = 0;
     failPendingReads();
-    completePendingLoad();
+    leaveLoad(LoadState::RendererLost, LoadEvent::RendererGone);
     runNavigationAfterRendererLoss();
 }
 
@@ -421,7 +479,7 @@ void WebEngineBrowser::runNavigationAfterRendererLoss()
 {
     // The engine ends a load that was open in a lost renderer right after reporting the loss; a
     // navigation started before that end would be merged into that load and never reported.
-    if (!m_rendererGone || m_engineLoading || !m_navigationAfterRendererLoss) {
+    if (m_state != LoadState::RendererLost || m_engineLoading || !m_navigationAfterRendererLoss) {
         return;
     }
     // Run outside the engine's signal; a stop meanwhile cancels it, a newer request replaces it.
@@ -435,7 +493,7 @@ void WebEngineBrowser::runNavigationAfterRendererLoss()
 void WebEngineBrowser::runLinkScript(const QJsonValue &wanted,
                                      std::function<void(const QVariant &)> handler)
 {
-    if (m_rendererGone) {
+    if (m_state == LoadState::RendererLost) {
         // A page without its renderer answers nothing until the next navigation.
         QTimer::singleShot(0, this, [handler = std::move(handler)] { handler(QVariant()); });
         return;

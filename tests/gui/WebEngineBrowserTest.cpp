@@ -1,5 +1,6 @@
 #include "webengine/WebEngineBrowser.h"
 
+#include "support/BrowserContract.h"
 #include "support/BrowserProbe.h"
 #include "support/ErrorMessage.h"
 #include "support/LocalHttpServer.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -75,10 +77,22 @@ protected:
             timeoutMs);
     }
     QWidget *pageWidget() const { return browser.view()->focusProxy(); }
+    // Clicks the element of that id until the page reports the click: a page that has just loaded
+    // may not take input yet.
+    bool clickUntilReported(const QString &id, const QString &report)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(pageWidget(), Qt::LeftButton, {}, centreOf(id));
+                return waitForReport(report, 1, 1000);
+            },
+            15000);
+    }
 
     QWebEngineProfile profile;
     WebEngineBrowser browser { nullptr, &profile };
     BrowserProbe probe { browser };
+    BrowserContract contract { browser };
     QStringList &events = probe.events;
     LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
 };
@@ -223,7 +237,7 @@ TEST_F(WebEngineBrowserTest, AReadLostToANavigationEndsNoRenderer)
     // a renderer of its own, before the read is answered.
     browser.navigate(server.url("busy-after-load.htm"));
     ASSERT_TRUE(waitForComplete());
-    QTest::qWait(300);
+    ASSERT_TRUE(waitForReport("busy"));
     bool answered = false;
     browser.readLinkCount([&](std::optional<int>) { answered = true; });
     QString otherSite = server.url("a.htm");
@@ -259,10 +273,27 @@ TEST_F(WebEngineBrowserTest, FramesAndMovesInsideThePageReportNothing)
     browser.navigate(server.url("anchor.htm"));
     ASSERT_TRUE(waitForComplete());
     events.clear();
+    QSignalSpy moved(browser.view()->page(), &QWebEnginePage::urlChanged);
     browser.view()->page()->runJavaScript("document.getElementById('vers-haut').click()");
-    QTest::qWait(500);
+    ASSERT_TRUE(moved.wait(10000));
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(browser.locationUrl().endsWith("anchor.htm#haut"));
+}
+
+TEST_F(WebEngineBrowserTest, ARequestedMoveInsideThePageLeavesTheNextStartToThePage)
+{
+    // The engine starts no load for the request, so the next start is not the request's.
+    browser.navigate(server.url("anchor.htm"));
+    ASSERT_TRUE(waitForComplete());
+    events.clear();
+    QSignalSpy moved(browser.view()->page(), &QWebEnginePage::urlChanged);
+    browser.navigate(server.url("anchor.htm#haut"));
+    ASSERT_TRUE(moved.wait(10000));
+    EXPECT_TRUE(events.isEmpty());
+    browser.view()->page()->runJavaScript("location.href = 'b.html'");
+    ASSERT_TRUE(waitForComplete());
+    EXPECT_EQ(events, (QStringList { "page start", "complete" }));
+    EXPECT_EQ(browser.locationUrl(), server.url("b.html"));
 }
 
 TEST_F(WebEngineBrowserTest, ANavigationReplacingAPendingOneEndsWithOneCompletion)
@@ -283,8 +314,11 @@ TEST_F(WebEngineBrowserTest, ALoadThatTheProgramStopsCompletesNothing)
     QSignalSpy progress(&browser, &BrowserControl::progressChanged);
     browser.navigate(server.url("hang/a.htm"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 1; }, 15000));
-    browser.stop();
-    QTest::qWait(1000);
+    QSignalSpy engineEnd(browser.view()->page(), &QWebEnginePage::loadFinished);
+    contract.stop();
+    // The engine's report of the stop.
+    ASSERT_TRUE(engineEnd.wait(10000));
+    EXPECT_EQ(engineEnd.first().first(), false);
     EXPECT_EQ(events, QStringList { "start" });
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last(), (QList<QVariant> { 0, 100 }));
@@ -428,7 +462,7 @@ TEST_F(WebEngineBrowserTest, ALinkThatAPersonClicksOpensInPlaceEvenForANewWindow
 
 TEST_F(WebEngineBrowserTest, AFileFieldThatAPersonTouchesOpensNoDialog)
 {
-    // The field fills the page. A dialog would hold this test in its own loop: closed if it comes.
+    // A dialog would hold this test in its own loop: closed if it comes.
     browser.navigate(server.url("file-input.htm"));
     ASSERT_TRUE(waitForComplete());
     bool dialogShown = false;
@@ -440,17 +474,18 @@ TEST_F(WebEngineBrowserTest, AFileFieldThatAPersonTouchesOpensNoDialog)
         }
     });
     watch.start(100);
-    QTest::mouseClick(browser.view()->focusProxy(), Qt::LeftButton, {}, QPoint(400, 300));
-    QTest::qWait(1500);
-    EXPECT_FALSE(dialogShown);
+    ASSERT_TRUE(clickUntilReported("fichier", "file-clicked"));
+    // The engine would open its dialog once the page has handled the click.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return dialogShown; }, 1000));
     EXPECT_EQ(events, (QStringList { "start", "complete" }));
 }
 
 TEST_F(WebEngineBrowserTest, WindowsThatAScriptOpensByItselfAreRefused)
 {
+    // The page reports what window.open() gave its script.
     browser.navigate(server.url("popup-at-load.htm"));
     ASSERT_TRUE(waitForComplete());
-    QTest::qWait(1500);
+    ASSERT_TRUE(waitForReport("popup-refused-true")) << server.requests.join(' ').toStdString();
     EXPECT_EQ(events, (QStringList { "start", "complete" }));
     EXPECT_EQ(browser.locationUrl(), server.url("popup-at-load.htm"));
     EXPECT_FALSE(server.requests.contains("b.html"));
@@ -503,10 +538,58 @@ TEST_F(WebEngineBrowserTest, AGivenUpPageStillRunsItsMetaRefresh)
     }
 }
 
+TEST_F(WebEngineBrowserTest, ARefreshBeyondTheTimersRangeNeverComes)
+{
+    // 3,000,000 s: more milliseconds than a timer holds, which would make it fire at once. The
+    // engine itself never runs such a refresh.
+    browser.setLoadTimeLimitMs(shortLoadTimeLimitMs);
+    browser.navigate(server.url("stalled-refresh.htm?3000000"));
+    ASSERT_TRUE(waitForComplete(shortLoadTimeLimitMs + 15000));
+    // A page's timer set after the give-up has run the page's refresh comes after that refresh
+    // would have fired.
+    browser.view()->page()->runJavaScript(
+        "setTimeout(function () { fetch('report/later'); }, 500)");
+    ASSERT_TRUE(waitForReport("later"));
+    EXPECT_EQ(events, (QStringList { "start", "complete" }));
+    EXPECT_EQ(server.requests.count("stalled-refresh.htm"), 1);
+    EXPECT_EQ(browser.locationUrl(), server.url("stalled-refresh.htm?3000000"));
+}
+
+TEST_F(WebEngineBrowserTest, ARequestIsKnownByItsStartHoweverLateTheEngineStartsIt)
+{
+    // The engine reports a start through the program's own event loop, so a machine too busy to
+    // run the program for a moment delays it. Here the program's thread is held right after each
+    // request: there is no signal to wait for, the wait is the busy machine.
+    browser.navigate(server.url("b.html"));
+    ASSERT_TRUE(waitForComplete());
+    const struct
+    {
+        std::function<void()> request;
+        const char *page;
+    } requests[] = {
+        { [&] { browser.navigate(server.url("a.htm")); }, "a.htm" },
+        { [&] { browser.goBack(); }, "b.html" },
+        { [&] { browser.goForward(); }, "a.htm" },
+        { [&] { browser.refresh(); }, "a.htm" },
+    };
+    for (const auto &request : requests) {
+        events.clear();
+        request.request();
+        QThread::msleep(1500);
+        ASSERT_TRUE(waitForComplete()) << request.page;
+        EXPECT_EQ(events, (QStringList { "start", "complete" })) << request.page;
+        EXPECT_EQ(browser.locationUrl(), server.url(request.page)) << request.page;
+    }
+}
+
 TEST_F(WebEngineBrowserTest, PageDialogsNeitherBlockNorKeepTheWalkOnThePage)
 {
+    // The page reports each answer: its alert at load, then a confirm() and a prompt() that a
+    // person's click asks. The click also lets its "leave this page?" handler ask.
     browser.navigate(server.url("dialogs.htm"));
     ASSERT_TRUE(waitForComplete());
+    ASSERT_TRUE(waitForReport("alert-closed"));
+    ASSERT_TRUE(clickUntilReported("questions", "confirm-true/prompt-null"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(linkCount(), 1);
     browser.navigate(server.url("b.html"));
