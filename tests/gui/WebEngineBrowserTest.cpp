@@ -4,6 +4,7 @@
 #include "support/BrowserProbe.h"
 #include "support/ErrorMessage.h"
 #include "support/LocalHttpServer.h"
+#include "support/WebAddressCatcher.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -609,41 +610,12 @@ TEST_F(WebEngineBrowserTest, ProgressIsAPercentageAndEndsIdle)
     EXPECT_EQ(progress.last().at(0).toInt(), 0);
 }
 
-// Stands in for the desktop's programs: what QDesktopServices would have opened.
-class DesktopStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit DesktopStandIn(const QStringList &schemes)
-        : m_schemes(schemes)
-    {
-        for (const QString &scheme : m_schemes) {
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-        }
-    }
-    ~DesktopStandIn() override
-    {
-        for (const QString &scheme : m_schemes) {
-            QDesktopServices::unsetUrlHandler(scheme);
-        }
-    }
-
-    QStringList opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url.toString()); }
-
-private:
-    QStringList m_schemes;
-};
-
 TEST_F(WebEngineBrowserTest, ALinkToAnotherProgramThatAPersonTouchesStartsNothing)
 {
     // The engine would hand such a link to QDesktopServices, at once, before it reports the load
     // failed; the desktop (xdg-open) would open a mail or telephone program. The stand-in takes
     // the links in its place.
-    const DesktopStandIn desktop({ "mailto", "tel", "sms", "visio-flanoir" });
+    const WebAddressCatcher desktop({ "mailto", "tel", "sms", "visio-flanoir" });
     browser.navigate(server.url("outside-links.htm"));
     ASSERT_TRUE(waitForComplete());
     for (const char *link : { "courriel", "telephone", "sms", "application" }) {
@@ -908,5 +880,3 @@ TEST_F(WebEngineBrowserTest, WhatAPageWritesToItsConsoleStaysOutOfTheJournal)
 }
 
 } // namespace
-
-#include "WebEngineBrowserTest.moc"

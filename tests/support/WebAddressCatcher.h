@@ -12,8 +12,8 @@ class WebAddressCatcher : public QObject
     Q_OBJECT
 
 public:
-    explicit WebAddressCatcher(
-        const QStringList &schemes = { QStringLiteral("http"), QStringLiteral("https") })
+    explicit WebAddressCatcher(const QStringList &schemes
+                               = { QStringLiteral("http"), QStringLiteral("https") })
         : m_schemes(schemes)
     {
         for (const QString &scheme : m_schemes) {
