@@ -11,6 +11,12 @@
 #include <array>
 #include <cerrno>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr QByteArrayView utf8Bom = "\xEF\xBB\xBF";
@@ -177,12 +183,36 @@ QString TextFile::systemErrorDescription(const QString &path, int error, const Q
 std::optional<TextFile::Content> TextFile::read(const QString &path, qint64 maxBytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int error = errno;
+#ifdef Q_OS_UNIX
+    // errno is read right after the call that failed: QFile::open may call more of the system
+    // before it returns, and any of them may change errno.
+    int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    int error = errno;
+    // A folder opens for reading here, as QFile would not let it.
+    struct stat status = {};
+    if (descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        descriptor = -1;
+        error = EISDIR;
+    }
+    if (descriptor < 0) {
         throw OperationError(QStringLiteral("Impossible d'ouvrir le fichier %1. %2")
                                  .arg(quotedNativePath(path),
-                                      systemErrorDescription(path, error, file.errorString())));
+                                      systemErrorDescription(path, error, qt_error_string(error))));
     }
+    // The file takes the descriptor over and closes it.
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw OperationError(QStringLiteral("Impossible d'ouvrir le fichier %1. %2")
+                                 .arg(quotedNativePath(path), file.errorString()));
+    }
+#else
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw OperationError(
+            QStringLiteral("Impossible d'ouvrir le fichier %1. %2")
+                .arg(quotedNativePath(path), systemErrorDescription(path, 0, file.errorString())));
+    }
+#endif
     if (file.size() > maxBytes) {
         return std::nullopt;
     }
