@@ -98,10 +98,9 @@ void Program::enterKioskMode()
 {
     m_mainForm->enterKioskMode();
     m_walk->setStartsByItself(true);
-    m_visitorInput = new VisitorInput(this);
-    connect(m_visitorInput, &VisitorInput::acted, m_walk.get(),
+    connect(new VisitorInput(this), &VisitorInput::acted, m_walk.get(),
             &WalkController::handleVisitorInput);
-    m_idlePointer = new IdlePointer(IdlePointer::stillnessMs, this);
+    new IdlePointer(IdlePointer::stillnessMs, this);
     m_terminationRequests.setStatusOnRepeat(0);
 }
 

@@ -15,10 +15,8 @@
 #include <optional>
 
 class BrowserControl;
-class IdlePointer;
 class TConfigForm;
 class TMainForm;
-class VisitorInput;
 class WalkController;
 
 // The whole program, built and wired in one place: the browser, the walk, the main window and the
@@ -71,7 +69,6 @@ public:
     TMainForm &mainForm() const { return *m_mainForm; }
     TConfigForm &configForm() const { return *m_configForm; }
     WalkController &walk() const { return *m_walk; }
-    bool isKiosk() const { return m_kiosk; }
 
 private:
     void installErrorSink(ErrorReport::Sink sink);
@@ -86,6 +83,4 @@ private:
     std::unique_ptr<ScreenSaverInhibitor> m_screenSaverInhibitor;
     ServiceManagerNotifier m_serviceManager;
     TerminationRequests m_terminationRequests;
-    VisitorInput *m_visitorInput = nullptr;
-    IdlePointer *m_idlePointer = nullptr;
 };

@@ -47,7 +47,6 @@ public:
     // settings are never saved; settings that cannot be read are reported and replaced by their
     // defaults, so the walk still runs.
     void enterKioskMode();
-    bool isKiosk() const { return m_kiosk; }
     // The system ends the program: the walk and the browser stop and the settings are saved, as
     // when the window closes, but a failure is logged and never shown, since nobody may be there
     // to close a box. False when the settings could not be saved.
