@@ -2,6 +2,7 @@
 
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -16,17 +17,19 @@ constexpr int requestSignals[] = { SIGTERM, SIGINT, SIGHUP };
 
 // The signal handler may only write to a descriptor; the event loop reads the other end.
 int requestSockets[2] = { -1, -1 };
-volatile sig_atomic_t requestsReceived = 0;
+// Any thread may take a signal, and two may take one each at the same moment: a lock-free atomic
+// counts them, which a signal handler may use.
+std::atomic<int> requestsReceived = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 volatile sig_atomic_t statusOnRepeat = 1;
 
 void forwardRequest(int)
 {
     // A second request means the first was not enough (a save that hangs, a loop that does not
     // answer): the program ends here and now.
-    if (requestsReceived != 0) {
+    if (requestsReceived.fetch_add(1) > 0) {
         ::_exit(statusOnRepeat);
     }
-    requestsReceived = 1;
     // The interrupted code may be about to read errno. The write end never blocks: one byte
     // waiting is enough to wake the event loop.
     const int savedErrno = errno;
