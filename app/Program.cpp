@@ -42,6 +42,7 @@ Program::Program(const ProgramOptions &options)
 
 Program::Program(const ProgramOptions &options, Parts parts)
     : m_kiosk(options.kiosk)
+    , m_screenSaverInhibitor(parts.bus)
 {
     installErrorSink(std::move(parts.errorSink));
 
@@ -56,11 +57,10 @@ Program::Program(const ProgramOptions &options, Parts parts)
     m_mainForm->setConfigForm(m_configForm);
 
     // The screen stays awake while the walk runs, and is let go before the bus goes away.
-    m_screenSaverInhibitor = std::make_unique<ScreenSaverInhibitor>(parts.bus);
-    m_screenSaverInhibitor->setReleaseDelay(screenReleaseDelayMs);
-    connect(m_walk.get(), &WalkController::walkingChanged, m_screenSaverInhibitor.get(),
+    m_screenSaverInhibitor.setReleaseDelay(screenReleaseDelayMs);
+    connect(m_walk.get(), &WalkController::walkingChanged, &m_screenSaverInhibitor,
             &ScreenSaverInhibitor::setInhibited);
-    connect(qApp, &QCoreApplication::aboutToQuit, m_screenSaverInhibitor.get(),
+    connect(qApp, &QCoreApplication::aboutToQuit, &m_screenSaverInhibitor,
             &ScreenSaverInhibitor::releaseNow);
 
     // Started by the systemd unit: ready once the window shows, then pings from the event loop.

@@ -80,7 +80,7 @@ private:
     // Destroyed before the walk: the window's browser reports to the walk until it goes.
     std::unique_ptr<TMainForm> m_mainForm;
     TConfigForm *m_configForm = nullptr;
-    std::unique_ptr<ScreenSaverInhibitor> m_screenSaverInhibitor;
+    ScreenSaverInhibitor m_screenSaverInhibitor;
     ServiceManagerNotifier m_serviceManager;
     TerminationRequests m_terminationRequests;
 };

@@ -16,10 +16,16 @@ Sink &currentSink()
     return sink;
 }
 
-bool &boxOpen()
+// Boxes on screen: the one a sink shows while it runs, and those it leaves open after it returns.
+int &openBoxes()
 {
-    static bool open = false;
+    static int open = 0;
     return open;
+}
+
+void logError(const QString &shown)
+{
+    qCWarning(lcCore, "Erreur : %s", qUtf8Printable(shown));
 }
 
 } // namespace
@@ -51,12 +57,12 @@ void show(const QString &message)
     const QString shown = withFullStop(message);
     // Every error reaches the log, those dropped below included: nobody may be there to read a
     // box.
-    qCWarning(lcCore, "Erreur : %s", qUtf8Printable(shown));
-    if (boxOpen() || !currentSink()) {
+    logError(shown);
+    if (openBoxes() > 0 || !currentSink()) {
         return;
     }
-    boxOpen() = true;
-    const auto closed = qScopeGuard([] { boxOpen() = false; });
+    ++openBoxes();
+    const auto closed = qScopeGuard([] { --openBoxes(); });
     currentSink()(title(QCoreApplication::applicationFilePath()), shown);
 }
 
@@ -90,9 +96,13 @@ bool guarded(const std::function<void()> &handler)
 
 bool logged(const std::function<void()> &handler)
 {
-    return caught(handler, [](const QString &message) {
-        qCWarning(lcCore, "Erreur : %s", qUtf8Printable(withFullStop(message)));
-    });
+    return caught(handler, [](const QString &message) { logError(withFullStop(message)); });
+}
+
+void keepBoxOpenWhile(QObject *box)
+{
+    ++openBoxes();
+    QObject::connect(box, &QObject::destroyed, [] { --openBoxes(); });
 }
 
 } // namespace ErrorReport

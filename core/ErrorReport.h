@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+
 // The standard error box and the guard that every event handler runs in: an error ends the
 // handler at the step that raised it, shows its message, and the program goes on.
 namespace ErrorReport {
@@ -21,6 +23,10 @@ void setSink(Sink sink);
 // While an earlier box is still open, the message is logged only: a tick that fails each second
 // must not bury the screen in boxes.
 void show(const QString &message);
+
+// For a sink whose box stays on screen after it returns: until box is destroyed, the messages
+// that follow are logged only, as while a box that the sink waits on is open.
+void keepBoxOpenWhile(QObject *box);
 
 // Runs handler; returns false when it raised an error, which has then been shown.
 bool guarded(const std::function<void()> &handler);

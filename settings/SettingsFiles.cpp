@@ -67,6 +67,20 @@ void loadConfig(SettingsLocation &location, SettingsFields &fields)
                                             SettingsFiles::delayKey, Defaults::delay));
 }
 
+// The reads of a load, in their order: the types, the excluded prefixes, the base URL and delay.
+using Reading = void (*)(SettingsLocation &, SettingsFields &);
+constexpr Reading readings[] = {
+    [](SettingsLocation &location, SettingsFields &fields) {
+        loadList(location, SettingsFiles::typesFileName,
+                 [&fields](const QString &text) { fields.setTypesText(text); });
+    },
+    [](SettingsLocation &location, SettingsFields &fields) {
+        loadList(location, SettingsFiles::excludedFileName,
+                 [&fields](const QString &text) { fields.setExcludedText(text); });
+    },
+    loadConfig,
+};
+
 void saveList(SettingsLocation &location, const QString &fileName, const QString &text)
 {
     const QString path = location.placeForSaving(fileName, SettingsLocation::Saving::Replaced);
@@ -79,33 +93,21 @@ void saveList(SettingsLocation &location, const QString &fileName, const QString
 
 void SettingsFiles::load(SettingsLocation &location, SettingsFields &fields)
 {
-    loadList(location, typesFileName,
-             [&fields](const QString &text) { fields.setTypesText(text); });
-    loadList(location, excludedFileName,
-             [&fields](const QString &text) { fields.setExcludedText(text); });
-
-    loadConfig(location, fields);
+    for (const auto &read : readings) {
+        read(location, fields);
+    }
 }
 
 void SettingsFiles::loadEach(SettingsLocation &location, SettingsFields &fields,
                              const std::function<void(const OperationError &)> &failed)
 {
-    const auto reading = [&](const std::function<void()> &read) {
+    for (const auto &read : readings) {
         try {
-            read();
+            read(location, fields);
         } catch (const OperationError &error) {
             failed(error);
         }
-    };
-    reading([&] {
-        loadList(location, typesFileName,
-                 [&fields](const QString &text) { fields.setTypesText(text); });
-    });
-    reading([&] {
-        loadList(location, excludedFileName,
-                 [&fields](const QString &text) { fields.setExcludedText(text); });
-    });
-    loadConfig(location, fields);
+    }
 }
 
 void SettingsFiles::save(SettingsLocation &location, const SettingsFields &fields)

@@ -4,7 +4,6 @@
 #include "core/CoreLog.h"
 
 #include <QAuthenticator>
-#include <QMetaEnum>
 #include <QWebEngineSettings>
 
 UnattendedPage::UnattendedPage(QWebEngineProfile *profile, QObject *parent)
@@ -33,10 +32,8 @@ UnattendedPage::UnattendedPage(QWebEngineProfile *profile, QObject *parent)
             });
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl &origin, Feature feature) {
-                qCInfo(lcWebEngine).noquote()
-                    << QStringLiteral("Permission refusée (%1) : %2")
-                           .arg(QLatin1String(QMetaEnum::fromType<Feature>().valueToKey(feature)),
-                                addressForLog(origin));
+                qCInfo(lcWebEngine).noquote() << QStringLiteral("Permission refusée (%1) : %2")
+                                                     .arg(nameOf(feature), addressForLog(origin));
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
 }

@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QMetaEnum>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -61,12 +60,6 @@ std::optional<QStringList> toAddressList(const QVariant &value)
         addresses.append(item.toString());
     }
     return addresses;
-}
-
-// The engine's own name of a value, for the journal.
-template<typename Enum> QLatin1String nameOf(Enum value)
-{
-    return QLatin1String(QMetaEnum::fromType<Enum>().valueToKey(int(value)));
 }
 
 void logRendererLoss(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode,

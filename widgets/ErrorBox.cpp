@@ -77,26 +77,18 @@ void install()
 void installUnattended(std::chrono::milliseconds closeAfter)
 {
     ErrorReport::setSink([closeAfter](const QString &title, const QString &message) {
-        static bool open = false;
+        QWidget *const parent = owner();
+        auto *box = new QMessageBox(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->setTextFormat(Qt::PlainText);
+        new KeptAbove(box, parent);
         // Every message is in the log already; one box at a time is enough for the screen.
-        if (open) {
-            return;
-        }
-        open = true;
-        // Made once the handler that failed has ended: a window being shown meanwhile (the
+        ErrorReport::keepBoxOpenWhile(box);
+        QTimer::singleShot(closeAfter, box, [box] { box->button(QMessageBox::Ok)->click(); });
+        // Shown once the handler that failed has ended: a window being shown meanwhile (the
         // settings are read as the main window shows) goes on screen first, as it asked to.
-        QTimer::singleShot(0, qApp, [closeAfter, title, message] {
-            QWidget *const parent = owner();
-            auto *box
-                = new QMessageBox(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::NonModal);
-            box->setTextFormat(Qt::PlainText);
-            new KeptAbove(box, parent);
-            QObject::connect(box, &QObject::destroyed, [] { open = false; });
-            QTimer::singleShot(closeAfter, box, [box] { box->button(QMessageBox::Ok)->click(); });
-            box->show();
-        });
+        QTimer::singleShot(0, box, &QWidget::show);
     });
 }
 

@@ -2,6 +2,7 @@
 #include "settings/SettingsFiles.h"
 #include "support/FakeBrowser.h"
 #include "support/LocalHttpServer.h"
+#include "support/PageScript.h"
 #include "support/ProgramHarness.h"
 #include "support/WebAddressCatcher.h"
 #include "walk/WalkTimer.h"
@@ -204,14 +205,9 @@ protected:
 
     QVariant evaluate(const QString &script)
     {
-        QVariant result;
-        bool answered = false;
-        view().page()->runJavaScript(script, [&](const QVariant &value) {
-            result = value;
-            answered = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000)) << script.toStdString();
-        return result;
+        const std::optional<QVariant> result = PageScript::evaluate(*view().page(), script);
+        EXPECT_TRUE(result.has_value()) << script.toStdString();
+        return result.value_or(QVariant());
     }
 
     // A turn of the wheel over the middle of the page, as a visitor's mouse sends it: towards the
@@ -255,13 +251,9 @@ TEST_F(KioskOnTheEngine, TheNextVisitorFindsNeitherTheLastOnesCookiesNorTheirZoo
 {
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("basket.htm"), QStringLiteral("1"),
                                   QStringLiteral("report/cookies=none/zoom=1")));
-    const QVariantList box
-        = evaluate(QStringLiteral("(() => { const r = document.getElementById('buy')"
-                                  ".getBoundingClientRect();"
-                                  " return [r.x + r.width / 2, r.y + r.height / 2]; })()"))
-              .toList();
-    ASSERT_EQ(box.size(), 2);
-    const QPoint centre(box.at(0).toInt(), box.at(1).toInt());
+    // The button's centre, where a visitor taps it.
+    const QPoint centre = PageScript::centreOf(*view().page(), QStringLiteral("buy"));
+    ASSERT_FALSE(centre.isNull());
     QTest::mouseClick(view().focusProxy(), Qt::LeftButton, {}, centre);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return reports(QStringLiteral("report/bought")) == 1; }, 10000));

@@ -1,5 +1,6 @@
 #include "core/FlanoirVersion.h"
 #include "support/LocalHttpServer.h"
+#include "support/PageScript.h"
 #include "support/ProgramHarness.h"
 #include "walk/WalkTimer.h"
 #include "webengine/WebEngineBrowser.h"
@@ -31,10 +32,8 @@ protected:
     // What the script gives on the page on screen, once the engine has answered.
     QVariant evaluate(const QString &script)
     {
-        std::optional<QVariant> result;
-        page().runJavaScript(script, [&](const QVariant &value) { result = value; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 15000))
-            << script.toStdString();
+        const std::optional<QVariant> result = PageScript::evaluate(page(), script, 15000);
+        EXPECT_TRUE(result.has_value()) << script.toStdString();
         return result.value_or(QVariant());
     }
 

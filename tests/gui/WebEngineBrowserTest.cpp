@@ -4,6 +4,7 @@
 #include "support/BrowserProbe.h"
 #include "support/ErrorMessage.h"
 #include "support/LocalHttpServer.h"
+#include "support/PageScript.h"
 #include "support/WebAddressCatcher.h"
 
 #include <QApplication>
@@ -51,25 +52,10 @@ protected:
     // The value of a script run in the page on screen; null when it gives none in time.
     QVariant evaluate(const QString &script)
     {
-        std::optional<QVariant> result;
-        browser.view()->page()->runJavaScript(script,
-                                              [&](const QVariant &value) { result = value; });
-        return QTest::qWaitFor([&] { return result.has_value(); }, 10000) ? *result : QVariant();
+        return PageScript::evaluate(*browser.view()->page(), script).value_or(QVariant());
     }
     // Where a person touches the element of that id: its centre, in the view's coordinates.
-    QPoint centreOf(const QString &id)
-    {
-        const QVariantList centre
-            = evaluate(QStringLiteral("(() => { const box = document.getElementById('%1')"
-                                      ".getBoundingClientRect();"
-                                      "return [box.left + box.width / 2, box.top + box.height / 2];"
-                                      " })()")
-                           .arg(id))
-                  .toList();
-        return centre.size() == 2
-            ? QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble()))
-            : QPoint();
-    }
+    QPoint centreOf(const QString &id) { return PageScript::centreOf(*browser.view()->page(), id); }
     // Waits until the page has reported this to the server (report/<what>).
     bool waitForReport(const QString &what, int count = 1, int timeoutMs = 15000)
     {
