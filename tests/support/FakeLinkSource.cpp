@@ -61,5 +61,9 @@ void FakeLinkSource::answer(std::function<void()> call)
         m_held.append(std::move(call));
         return;
     }
-    QTimer::singleShot(0, this, std::move(call));
+    ++m_inFlight;
+    QTimer::singleShot(0, this, [this, call = std::move(call)] {
+        --m_inFlight;
+        call();
+    });
 }

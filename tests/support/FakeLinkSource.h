@@ -40,10 +40,13 @@ public:
     int indexReads = 0;
     int fullReads = 0;
     int pendingAnswers() const { return int(m_held.size()); }
+    // Answers already on their way through the event loop.
+    int answersInFlight() const { return m_inFlight; }
 
 private:
     bool fails(int read) const;
     void answer(std::function<void()> call);
 
     QList<std::function<void()>> m_held;
+    int m_inFlight = 0;
 };

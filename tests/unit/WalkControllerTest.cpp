@@ -74,6 +74,15 @@ protected:
         browser.page.releaseAnswers();
     }
 
+    // Runs the event loop until every link read on its way has been answered, and every read
+    // that the answers asked for in turn.
+    void settleAnswers()
+    {
+        do {
+            QCoreApplication::processEvents();
+        } while (browser.page.answersInFlight() > 0);
+    }
+
     qint64 now = 0;
     FakeBrowser browser;
     FakeSettingsFields settings;
@@ -126,7 +135,8 @@ TEST_F(WalkControllerTest, NavigationStartsStopTheTimerAndTheFirstCompletionStar
     EXPECT_FALSE(timer().isEnabled());
     browser.completeDocument();
     ASSERT_TRUE(timer().isCounting());
-    QTest::qWait(50);
+    // The countdown runs on the real clock: some of it must have passed for a restart to show.
+    QTest::qSleep(50);
     const int remaining = timer().remainingTime();
     // Later completions of the same page (its frames) leave the countdown alone.
     browser.completeDocument();
@@ -167,7 +177,7 @@ TEST_F(WalkControllerTest, AStepOvertakenByANavigationIsDropped)
     EXPECT_FALSE(walk.isStepPending());
     const auto navigations = browser.navigations;
     releaseTheHeldStep();
-    QTest::qWait(10);
+    settleAnswers();
     EXPECT_EQ(browser.navigations, navigations);
 }
 
@@ -205,7 +215,7 @@ TEST_P(WalkCommandTest, APendingStepGivesWayToTheCommand)
     (walk.*GetParam().run)();
     EXPECT_FALSE(walk.isStepPending());
     releaseTheHeldStep();
-    QTest::qWait(10);
+    settleAnswers();
     EXPECT_EQ(browser.navigations, GetParam().navigations);
     EXPECT_EQ(timer().isEnabled(), GetParam().walkOn);
 }
@@ -290,7 +300,8 @@ TEST_F(WalkControllerTest, NavigationsThePageMakesNeitherRestartNorHoldTheCountd
     int remaining = timer().remainingTime();
     for (int reload = 0; reload < 5; ++reload) {
         now += 1000;
-        QTest::qWait(5);
+        // The countdown runs on the real clock.
+        QTest::qSleep(5);
         browser.startNavigation(NavigationCause::PageMade);
         EXPECT_TRUE(timer().isCounting()) << reload;
         browser.completeDocument();
@@ -336,7 +347,7 @@ TEST_F(WalkControllerTest, ACountdownThatEndsDuringAPageMadeLoadStepsOnceThatLoa
     walk.takeStep();
     walk.stop();
     browser.completeDocument();
-    QTest::qWait(50);
+    settleAnswers();
     EXPECT_TRUE(navigated.isEmpty());
 }
 
