@@ -2,7 +2,7 @@
 
 namespace {
 
-const QString serviceName = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 
 } // namespace
 
@@ -15,12 +15,12 @@ FakeScreenSaver::FakeScreenSaver(const QDBusConnection &bus, const QStringList &
         m_registered = m_bus.registerObject(path, this, QDBusConnection::ExportScriptableSlots)
             && m_registered;
     }
-    m_registered = m_bus.registerService(serviceName) && m_registered;
+    m_registered = m_bus.registerService(screenSaverService) && m_registered;
 }
 
 FakeScreenSaver::~FakeScreenSaver()
 {
-    m_bus.unregisterService(serviceName);
+    m_bus.unregisterService(screenSaverService);
     for (const QString &path : std::as_const(m_paths)) {
         m_bus.unregisterObject(path);
     }
