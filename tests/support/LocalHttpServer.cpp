@@ -131,8 +131,10 @@ void LocalHttpServer::receive(QTcpSocket *socket)
                                        line.mid(colon + 1).trimmed());
             }
         }
+        // Bounded, so that a length beyond reason leaves the request waiting rather than
+        // overflowing the sum below.
         const qsizetype bodyBytes
-            = std::max(request.headers.value("content-length").toLongLong(), 0LL);
+            = std::clamp(request.headers.value("content-length").toLongLong(), 0LL, 1LL << 40);
         if (connection.pending.size() < headEnd + 4 + bodyBytes) {
             return;
         }
