@@ -7,7 +7,6 @@
 #include "FilterBench.h"
 #include "TracingBrowser.h"
 #include "config/ConfigUnit.h"
-#include "core/ListEntries.h"
 #include "main/MainUnit.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
@@ -17,8 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -166,26 +163,16 @@ public:
             return false;
         }
         pause(settleMs);
-        return runScript(QStringLiteral("0")).isValid();
-    }
-
-    // Runs a script where the browser runs its link reads; the time it took to answer, in ns.
-    QVariant runScript(const QString &script, qint64 *nanoseconds = nullptr,
-                       quint32 world = QWebEngineScript::ApplicationWorld)
-    {
+        // A script's round trip: the page's renderer has caught up with the load.
         Wait wait;
-        QVariant result;
-        QElapsedTimer clock;
-        clock.start();
-        m_browser->view()->page()->runJavaScript(script, world, [&](const QVariant &value) {
-            if (nanoseconds) {
-                *nanoseconds = clock.nsecsElapsed();
-            }
-            result = value;
-            wait.finish();
-        });
+        bool answered = false;
+        m_browser->view()->page()->runJavaScript(
+            QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [&](const QVariant &value) {
+                answered = value.isValid();
+                wait.finish();
+            });
         wait.run();
-        return result;
+        return answered;
     }
 
 private:
@@ -250,134 +237,7 @@ struct Options
     int settleMs = 500;
     QList<int> sizes { 1000, 10000, 100000 };
     bool lastPrefixCase = true;
-    bool alternatives = true;
 };
-
-// The ways of reading every link tried side by side; the first is the browser's own.
-enum class FullRead { today, join, json, loopOnly, prefilter };
-
-const QString readScriptFrame = QStringLiteral(R"((function () {
-    var type = document.contentType || '';
-    if (type !== 'text/html' && type !== 'application/xhtml+xml') { return null; }
-    var links = document.links;
-    if (!links) { return null; }
-    %1
-})())");
-
-// The scope and type tests done in the page, where they give the same verdicts as LinkWalk's:
-// only links that may pass come back, with their indexes. A test the page cannot judge exactly
-// (a type or an extension with letters beyond ASCII) lets the link through.
-const QString prefilterBody = QStringLiteral(R"(
-    var scope = %1, types = %2, out = [];
-    // From the last '.' (a '\' or ':' before it ends the search) up to the first '#', '?' or
-    // '&', lower-cased; null when it has letters beyond ASCII.
-    function extensionOf(address) {
-        for (var i = address.length - 1; i >= 0; --i) {
-            var c = address.charCodeAt(i);
-            if (c === 46) {
-                var end = i + 1, ascii = true;
-                for (; end < address.length; ++end) {
-                    var d = address.charCodeAt(end);
-                    if (d === 35 || d === 63 || d === 38) { break; }
-                    ascii = ascii && d < 128;
-                }
-                return ascii ? address.substring(i, end).toLowerCase() : null;
-            }
-            if (c === 92 || c === 58) { break; }
-        }
-        return '';
-    }
-    for (var i = 0; i < links.length; ++i) {
-        var address = String(links[i].href);
-        if (scope === '' || address.indexOf(scope) < 0) { continue; }
-        if (types !== null) {
-            var extension = extensionOf(address);
-            if (extension !== null && !types.has(extension)) { continue; }
-        }
-        out.push(i, address);
-    }
-    return out;
-)");
-
-QString prefilterScript(const QString &scope, const QStringList &types)
-{
-    QJsonArray lowered;
-    bool ascii = true;
-    for (const QString &type : types) {
-        for (const QChar c : type) {
-            ascii = ascii && c.unicode() < 128;
-        }
-        lowered.append(type.toLower());
-    }
-    const QString scopeText
-        = QString::fromUtf8(QJsonDocument(QJsonArray { QString(scope).replace(u'\\', u'/') })
-                                .toJson(QJsonDocument::Compact));
-    return readScriptFrame.arg(prefilterBody.arg(
-        scopeText.mid(1, scopeText.size() - 2),
-        ascii ? QStringLiteral("new Set(%1)")
-                    .arg(QString::fromUtf8(QJsonDocument(lowered).toJson(QJsonDocument::Compact)))
-              : QStringLiteral("null")));
-}
-
-QString fullReadScript(FullRead kind)
-{
-    const QString loop = QStringLiteral(
-        "var out = new Array(links.length);"
-        "for (var i = 0; i < out.length; ++i) { out[i] = String(links[i].href); }");
-    switch (kind) {
-    case FullRead::today:
-        return readScriptFrame.arg(loop + QStringLiteral("return out;"));
-    case FullRead::join:
-        return readScriptFrame.arg(loop + QStringLiteral("return out.join('\\n');"));
-    case FullRead::json:
-        return readScriptFrame.arg(loop + QStringLiteral("return JSON.stringify(out);"));
-    case FullRead::loopOnly:
-        return readScriptFrame.arg(QStringLiteral("var start = performance.now();") + loop
-                                   + QStringLiteral("return performance.now() - start;"));
-    case FullRead::prefilter:
-        break;
-    }
-    return {};
-}
-
-// The addresses out of a full read's answer, as the browser would hand them on.
-qsizetype addressesOf(FullRead kind, const QVariant &value)
-{
-    switch (kind) {
-    case FullRead::today: {
-        QStringList addresses;
-        const QVariantList items = value.toList();
-        addresses.reserve(items.size());
-        for (const QVariant &item : items) {
-            addresses.append(item.toString());
-        }
-        return addresses.size();
-    }
-    case FullRead::join:
-        return value.toString().split(u'\n').size();
-    case FullRead::json: {
-        const QJsonArray items = QJsonDocument::fromJson(value.toString().toUtf8()).array();
-        QStringList addresses;
-        addresses.reserve(items.size());
-        for (const QJsonValue &item : items) {
-            addresses.append(item.toString());
-        }
-        return addresses.size();
-    }
-    case FullRead::loopOnly:
-        return 0;
-    case FullRead::prefilter: {
-        // Index and address by turns.
-        const QVariantList items = value.toList();
-        QStringList addresses;
-        for (qsizetype i = 1; i < items.size(); i += 2) {
-            addresses.append(items.at(i).toString());
-        }
-        return addresses.size();
-    }
-    }
-    return 0;
-}
 
 class WalkStepBench
 {
@@ -394,8 +254,6 @@ private:
     bool prepare();
     bool measureStep(int links, PageCase pageCase);
     bool measureReads(int links);
-    bool measureFullReads(int links);
-    bool measureLoops(int links);
     void printTables() const;
     QString url(int links, PageCase pageCase) const
     {
@@ -575,116 +433,6 @@ bool WalkStepBench::measureReads(int links)
     return true;
 }
 
-bool WalkStepBench::measureFullReads(int links)
-{
-    const QString page = url(links, PageCase::half);
-    const QList<std::pair<FullRead, QString>> kinds {
-        { FullRead::today, QStringLiteral("alt array") },
-        { FullRead::join, QStringLiteral("alt join") },
-        { FullRead::json, QStringLiteral("alt json") },
-        { FullRead::loopOnly, QStringLiteral("alt loop") },
-    };
-    for (const auto &[kind, name] : kinds) {
-        if (!m_program.open(page, m_options.settleMs)) {
-            return false;
-        }
-        qint64 took = 0;
-        QElapsedTimer clock;
-        clock.start();
-        const QVariant value = m_program.runScript(fullReadScript(kind), &took);
-        const qsizetype count = addressesOf(kind, value);
-        const qint64 withConversion = clock.nsecsElapsed();
-        if (kind == FullRead::loopOnly) {
-            m_reads[{ links, name }].append(value.toDouble());
-            m_reads[{ links, name + QStringLiteral(" rt") }].append(ms(took));
-        } else if (count != links) {
-            fail(QStringLiteral("%1 read %2 links of %3").arg(name).arg(count).arg(links));
-            return false;
-        } else {
-            m_reads[{ links, name }].append(ms(withConversion));
-        }
-    }
-    // The tests done in the page, on a page where half the links pass and on one where none do.
-    const QString script = prefilterScript(m_program.config().baseUrlText(),
-                                           ListEntries::all(m_program.config().typesText()));
-    for (const PageCase pageCase : { PageCase::half, PageCase::none }) {
-        if (!m_program.open(url(links, pageCase), m_options.settleMs)) {
-            return false;
-        }
-        QElapsedTimer clock;
-        clock.start();
-        const qsizetype count = addressesOf(FullRead::prefilter, m_program.runScript(script));
-        const qint64 took = clock.nsecsElapsed();
-        if (count != (pageCase == PageCase::half ? links / 2 : 0)) {
-            fail(QStringLiteral("the page-side tests kept %1 links of %2").arg(count).arg(links));
-            return false;
-        }
-        m_reads[{ links, QStringLiteral("alt prefilter ") + caseName(pageCase) }].append(ms(took));
-    }
-    return true;
-}
-
-struct LoopVariant
-{
-    QString name;
-    QString body;
-    quint32 world = QWebEngineScript::ApplicationWorld;
-};
-
-// Ways of walking the links inside the page, timed there; each leaves `out` with one entry a link.
-const QList<LoopVariant> &loopVariants()
-{
-    static const QList<LoopVariant> variants {
-        { QStringLiteral("links[i].href (today)"),
-          QStringLiteral(
-              "var out = new Array(links.length);"
-              "for (var i = 0; i < out.length; ++i) { out[i] = String(links[i].href); }") },
-        { QStringLiteral("same, main world"),
-          QStringLiteral(
-              "var out = new Array(links.length);"
-              "for (var i = 0; i < out.length; ++i) { out[i] = String(links[i].href); }"),
-          QWebEngineScript::MainWorld },
-        { QStringLiteral("links[i] only"),
-          QStringLiteral("var out = new Array(links.length);"
-                         "for (var i = 0; i < out.length; ++i) { out[i] = links[i]; }") },
-        { QStringLiteral("getAttribute('href')"),
-          QStringLiteral("var out = new Array(links.length);"
-                         "for (var i = 0; i < out.length; ++i) {"
-                         "  out[i] = links[i].getAttribute('href'); }") },
-        { QStringLiteral("Array.from(links, href)"),
-          QStringLiteral("var out = Array.from(links, function (a) { return a.href; });") },
-        { QStringLiteral("for of + push"),
-          QStringLiteral("var out = []; for (var a of links) { out.push(a.href); }") },
-        { QStringLiteral("querySelectorAll"),
-          QStringLiteral("var all = document.querySelectorAll('a[href],area[href]');"
-                         "var out = new Array(all.length);"
-                         "for (var i = 0; i < out.length; ++i) { out[i] = all[i].href; }") },
-    };
-    return variants;
-}
-
-bool WalkStepBench::measureLoops(int links)
-{
-    const QString page = url(links, PageCase::half);
-    for (const LoopVariant &variant : loopVariants()) {
-        if (!m_program.open(page, m_options.settleMs)) {
-            return false;
-        }
-        const QVariant value = m_program.runScript(
-            readScriptFrame.arg(QStringLiteral("var start = performance.now();") + variant.body
-                                + QStringLiteral("var took = performance.now() - start;"
-                                                 "return out.length === links.length"
-                                                 " ? took : -1;")),
-            nullptr, variant.world);
-        if (value.toDouble() < 0) {
-            fail(QStringLiteral("%1 missed links").arg(variant.name));
-            return false;
-        }
-        m_reads[{ links, QStringLiteral("loop ") + variant.name }].append(value.toDouble());
-    }
-    return true;
-}
-
 bool WalkStepBench::run()
 {
     if (!prepare()) {
@@ -700,9 +448,6 @@ bool WalkStepBench::run()
                 }
             }
             if (!measureReads(links)) {
-                return false;
-            }
-            if (m_options.alternatives && (!measureFullReads(links) || !measureLoops(links))) {
                 return false;
             }
         }
@@ -819,45 +564,6 @@ void WalkStepBench::printTables() const
     reads.print(QStringLiteral("WebEngineBrowser reads alone (medians in ms; cold = first read "
                                "after the page loaded, warm = the engine has walked the links "
                                "once already)"));
-
-    if (!m_options.alternatives) {
-        return;
-    }
-    Table fullReads(
-        { QStringLiteral("links"), QStringLiteral("array today"), QStringLiteral("one string join"),
-          QStringLiteral("one string JSON"), QStringLiteral("JS loop alone (in page)"),
-          QStringLiteral("JS loop round trip"), QStringLiteral("tests in page, half pass"),
-          QStringLiteral("tests in page, none pass") });
-    for (const int links : m_options.sizes) {
-        fullReads.add(
-            { QString::number(links),
-              number(readFigures(links, QStringLiteral("alt array")).median),
-              number(readFigures(links, QStringLiteral("alt join")).median),
-              number(readFigures(links, QStringLiteral("alt json")).median),
-              number(readFigures(links, QStringLiteral("alt loop")).median),
-              number(readFigures(links, QStringLiteral("alt loop rt")).median),
-              number(readFigures(links, QStringLiteral("alt prefilter ") + caseName(PageCase::half))
-                         .median),
-              number(readFigures(links, QStringLiteral("alt prefilter ") + caseName(PageCase::none))
-                         .median) });
-    }
-    fullReads.print(QStringLiteral("Reading every link, cold, ways compared (medians in ms, "
-                                   "answer turned into a QStringList included)"));
-
-    QStringList loopHeader { QStringLiteral("links") };
-    for (const LoopVariant &variant : loopVariants()) {
-        loopHeader.append(variant.name);
-    }
-    Table loops(loopHeader);
-    for (const int links : m_options.sizes) {
-        QStringList row { QString::number(links) };
-        for (const LoopVariant &variant : loopVariants()) {
-            row.append(number(readFigures(links, QStringLiteral("loop ") + variant.name).median));
-        }
-        loops.add(row);
-    }
-    loops.print(QStringLiteral("The loop over the links alone, cold, timed inside the page "
-                               "(medians in ms)"));
 }
 
 } // namespace
@@ -886,7 +592,6 @@ int main(int argc, char *argv[])
             { "sizes", "Link counts, comma-separated.", "list", "1000,10000,100000" },
             { "settle", "Pause after each load, in ms.", "ms", "500" },
             { "two-cases", "Leave out the all-excluded pages." },
-            { "no-alternatives", "Leave out the comparison of ways to read every link." },
         });
     parser.process(application);
 
@@ -900,7 +605,6 @@ int main(int argc, char *argv[])
         }
     }
     options.lastPrefixCase = !parser.isSet("two-cases");
-    options.alternatives = !parser.isSet("no-alternatives");
 
     QTextStream(stdout) << "Machine: " << QSysInfo::prettyProductName() << ", "
                         << QSysInfo::currentCpuArchitecture() << ", " << QThread::idealThreadCount()

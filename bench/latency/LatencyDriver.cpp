@@ -1,9 +1,9 @@
-// Runs the program and the floor walker over the generated site and prints, per link count, the
-// latency from a page's load event to the request of the next page, less the delay.
+// Runs the program and the bare walker as the floor over the generated site and prints, per link
+// count, the latency from a page's load event to the request of the next page, less the delay.
 // Usage and figures: ../README.md.
 
 #include "BenchOptions.h"
-#include "GeneratedSiteServer.h"
+#include "GeneratedSite.h"
 #include "WalkerRun.h"
 
 #include <QCoreApplication>
@@ -54,7 +54,7 @@ Options parseOptions(const QCoreApplication &application)
         "The walk's latency against the floor.",
         {
             { "program", "A build of the program, as label=path or path (repeatable).", "path" },
-            { "floor", "The floor walker executable.", "path" },
+            { "floor", "The bare walker (bench_bare_walker), run as the floor.", "path" },
             { "sizes", "Link counts.", "list", "10,1000,30000" },
             { "pages", "Pages measured per run.", "n", "25" },
             { "rounds", "Runs of each case.", "n", "2" },
@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const Options options = parseOptions(application);
-    GeneratedSiteServer server;
+    GeneratedSite server;
     QTextStream out(stdout);
     QTextStream progress(stderr);
 

@@ -1,10 +1,9 @@
 #include "WalkerRun.h"
 
-#include "GeneratedSiteServer.h"
+#include "GeneratedSite.h"
+#include "ProgramFolder.h"
 
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -13,32 +12,6 @@ namespace {
 
 // The first pages follow the engine's start and come out of line: they are walked, not measured.
 constexpr int firstMeasuredStep = 2;
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-// The program reads its settings and its welcome page beside its executable.
-QString prepareProgramFolder(const QTemporaryDir &folder, const QString &executable,
-                             const QString &baseUrl, const QString &firstPage, int delayMs)
-{
-    const QString copy = folder.filePath(QStringLiteral("Flanoir"));
-    if (!QFile::copy(executable, copy)) {
-        return {};
-    }
-    const QByteArray settings = "[General]\r\nBaseUrl=" + baseUrl.toUtf8()
-        + "\r\nDelay=" + QByteArray::number(delayMs / 1000) + "\r\n";
-    const QByteArray welcome = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                               "<meta http-equiv=\"refresh\" content=\"0;url="
-        + firstPage.toUtf8() + "\"></head><body></body></html>\n";
-    if (!writeFile(folder.filePath(QStringLiteral("Flanoir.cfg")), settings)
-        || !writeFile(folder.filePath(QStringLiteral("welcome.htm")), welcome)) {
-        return {};
-    }
-    return copy;
-}
 
 void end(QProcess &process)
 {
@@ -49,22 +22,20 @@ void end(QProcess &process)
     }
 }
 
-QList<std::pair<qint64, qint64>> spans(const QList<GeneratedSiteServer::Request> &requests,
-                                       int pages)
+QList<std::pair<qint64, qint64>> spans(const QList<GeneratedSite::Request> &requests, int pages)
 {
     QList<std::pair<qint64, qint64>> result;
     for (int step = firstMeasuredStep; step < firstMeasuredStep + pages; ++step) {
         qint64 loadEvent = -1;
-        for (const GeneratedSiteServer::Request &request : requests) {
-            if (request.step == step && request.kind == GeneratedSiteServer::Kind::LoadEvent) {
+        for (const GeneratedSite::Request &request : requests) {
+            if (request.step == step && request.kind == GeneratedSite::Kind::LoadEvent) {
                 loadEvent = request.nanoseconds;
                 break;
             }
         }
-        for (const GeneratedSiteServer::Request &request : requests) {
+        for (const GeneratedSite::Request &request : requests) {
             if (loadEvent >= 0 && request.step == step + 1
-                && request.kind == GeneratedSiteServer::Kind::Page
-                && request.nanoseconds >= loadEvent) {
+                && request.kind == GeneratedSite::Kind::Page && request.nanoseconds >= loadEvent) {
                 result.append({ loadEvent, request.nanoseconds });
                 break;
             }
@@ -75,8 +46,8 @@ QList<std::pair<qint64, qint64>> spans(const QList<GeneratedSiteServer::Request>
 
 } // namespace
 
-WalkerRun::Result WalkerRun::walk(GeneratedSiteServer &server, const Walker &walker, int run,
-                                  int links, int pages, int delayMs, const QString &errorLog)
+WalkerRun::Result WalkerRun::walk(GeneratedSite &server, const Walker &walker, int run, int links,
+                                  int pages, int delayMs, const QString &errorLog)
 {
     const QString firstPage = server.pageUrl(run, links, 0);
     QTemporaryDir folder;
@@ -85,8 +56,8 @@ WalkerRun::Result WalkerRun::walk(GeneratedSiteServer &server, const Walker &wal
     process.setStandardErrorFile(errorLog.isEmpty() ? QProcess::nullDevice() : errorLog,
                                  QIODevice::Append);
     if (walker.isProgram) {
-        const QString executable
-            = prepareProgramFolder(folder, walker.executable, server.baseUrl(), firstPage, delayMs);
+        const QString executable = ProgramFolder::prepare(
+            folder.path(), walker.executable, server.baseUrl(), firstPage, delayMs / 1000);
         if (executable.isEmpty()) {
             return { {}, {}, QStringLiteral("cannot prepare the program folder") };
         }
@@ -95,14 +66,15 @@ WalkerRun::Result WalkerRun::walk(GeneratedSiteServer &server, const Walker &wal
     } else {
         const QString pageTemplate = server.baseUrl()
             + QStringLiteral("r%1/n%2/").arg(run).arg(links) + QStringLiteral("%1/0.htm");
-        process.start(walker.executable, { QString::number(delayMs), pageTemplate });
+        process.start(walker.executable,
+                      { QStringLiteral("--delay"), QString::number(delayMs / 1000),
+                        QStringLiteral("--next"), pageTemplate });
     }
 
     QEventLoop loop;
     const auto connection = QObject::connect(
-        &server, &GeneratedSiteServer::logged, &loop,
-        [&](const GeneratedSiteServer::Request &request) {
-            if (request.run == run && request.kind == GeneratedSiteServer::Kind::Page
+        &server, &GeneratedSite::logged, &loop, [&](const GeneratedSite::Request &request) {
+            if (request.run == run && request.kind == GeneratedSite::Kind::Page
                 && request.step == firstMeasuredStep + pages) {
                 loop.quit();
             }

@@ -3,10 +3,10 @@
 #include <QList>
 #include <QString>
 
-class GeneratedSiteServer;
+class GeneratedSite;
 
 // A walker under test: the program itself (started from a folder of its own, with its settings
-// and a welcome page that opens the site) or the floor walker.
+// and a welcome page that opens the site) or the bare walker as the floor, reading nothing.
 struct Walker
 {
     QString label;
@@ -28,7 +28,7 @@ struct Result
 };
 
 // The walker's standard error goes to errorLog when one is given, else nowhere.
-Result walk(GeneratedSiteServer &server, const Walker &walker, int run, int links, int pages,
-            int delayMs, const QString &errorLog);
+Result walk(GeneratedSite &server, const Walker &walker, int run, int links, int pages, int delayMs,
+            const QString &errorLog);
 
 } // namespace WalkerRun

@@ -23,8 +23,9 @@ std::optional<SoakOptions> parseOptions(const QCoreApplication &application)
               "/usr/share/doc/openjdk-17-jre-headless" },
             { "start", "Path of the first page in the site.", "path", "/api/index.html" },
             { "minutes", "Length of the run.", "n", "15" },
+            { "pages", "End the run sooner, once this many pages were walked; 0 for no limit.", "n",
+              "0" },
             { "delay", "Walk delay in seconds.", "s", "1" },
-            { "port", "Port of the server, 0 for any free one.", "n", "0" },
             { "label", "Name of the run in its file names.", "text" },
             { "out", "Folder for the report, request log and samples.", "folder", "." },
             { "at-pages", "Page counts at which to report the memory too, e.g. 163,300.", "list" },
@@ -47,16 +48,11 @@ std::optional<SoakOptions> parseOptions(const QCoreApplication &application)
         options.startPath.prepend(u'/');
     }
     options.minutes = parser.number("minutes");
+    options.pageLimit = parser.number("pages");
     options.delaySeconds = parser.number("delay");
-    const int port = parser.number("port");
-    options.port = quint16(port);
     options.outputDirectory = QFileInfo(parser.text("out")).absoluteFilePath();
     options.reportedPageCounts = parser.numbers("at-pages");
 
-    if (port < 0 || port > 65535) {
-        qCritical("No port %d: give one from 0 to 65535.", port);
-        return std::nullopt;
-    }
     if (runsProgram && bare) {
         qCritical("Give --program or --bare, not both.");
         return std::nullopt;
@@ -69,8 +65,8 @@ std::optional<SoakOptions> parseOptions(const QCoreApplication &application)
         qCritical("No start page at %s", qPrintable(options.siteRoot + options.startPath));
         return std::nullopt;
     }
-    if (options.minutes <= 0 || options.delaySeconds < 0) {
-        qCritical("The run needs a positive length and a delay of 0 or more.");
+    if (options.minutes <= 0 || options.delaySeconds < 0 || options.pageLimit < 0) {
+        qCritical("The run needs a positive length, a delay and a page limit of 0 or more.");
         return std::nullopt;
     }
     return options;

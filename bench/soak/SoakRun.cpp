@@ -1,6 +1,6 @@
 #include "SoakRun.h"
 
-#include "FolderSiteServer.h"
+#include "ProgramFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,12 +15,6 @@ constexpr int stopGraceMs = 10000;
 double megabytes(qint64 bytes)
 {
     return double(bytes) / (1024.0 * 1024.0);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 } // namespace
@@ -65,13 +59,13 @@ bool SoakRun::start()
                     "largest_child_rss_mb,largest_child_pss_mb\n");
 
     m_clock.start();
-    m_server = new FolderSiteServer(options.siteRoot, m_clock, &m_requestLog, this);
-    if (!m_server->listen(options.port)) {
-        qCritical("Cannot listen on 127.0.0.1:%d", options.port);
+    m_server = new LocalHttpServer(options.siteRoot, LocalHttpServer::Manner::WebServer, this);
+    if (!m_server->isListening()) {
+        qCritical("Cannot listen on 127.0.0.1");
         return false;
     }
-    connect(m_server, &FolderSiteServer::pageRequested, this, &SoakRun::handlePageRequest);
-    m_result.baseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(m_server->port());
+    connect(m_server, &LocalHttpServer::answered, this, &SoakRun::logRequest);
+    m_result.baseUrl = m_server->url();
     if (!m_walkerFolder.isValid() || !prepareWalkerFolder()) {
         qCritical("Cannot prepare the walker's folder");
         return false;
@@ -79,7 +73,7 @@ bool SoakRun::start()
 
     const QString startUrl = m_result.baseUrl + options.startPath.mid(1);
     if (options.runsProgram) {
-        m_walker.setProgram(m_walkerFolder.filePath(QFileInfo(options.walkerPath).fileName()));
+        m_walker.setProgram(m_programCopy);
     } else {
         m_walker.setProgram(options.walkerPath);
         m_walker.setArguments({ QStringLiteral("--base"), m_result.baseUrl,
@@ -99,23 +93,36 @@ bool SoakRun::start()
     return true;
 }
 
-// The program finds its settings and welcome page in the folder of its executable, resolved
-// through symbolic links: it gets a copy of its own.
 bool SoakRun::prepareWalkerFolder()
 {
     const SoakOptions &options = m_result.options;
     if (!options.runsProgram) {
         return true;
     }
-    const QString startUrl = m_result.baseUrl + options.startPath.mid(1);
-    const QString copy = m_walkerFolder.filePath(QFileInfo(options.walkerPath).fileName());
-    return QFile::copy(options.walkerPath, copy)
-        && writeFile(m_walkerFolder.filePath(QStringLiteral("Flanoir.cfg")),
-                     "[General]\r\nBaseUrl=" + m_result.baseUrl.toUtf8()
-                         + "\r\nDelay=" + QByteArray::number(options.delaySeconds) + "\r\n")
-        && writeFile(m_walkerFolder.filePath(QStringLiteral("welcome.htm")),
-                     "<!DOCTYPE html><html><head><meta http-equiv=\"refresh\" content=\"0;url="
-                         + startUrl.toUtf8() + "\"></head><body>Soak</body></html>\r\n");
+    m_programCopy
+        = ProgramFolder::prepare(m_walkerFolder.path(), options.walkerPath, m_result.baseUrl,
+                                 m_result.baseUrl + options.startPath.mid(1), options.delaySeconds);
+    return !m_programCopy.isEmpty();
+}
+
+// A page request is a GET of a document to show (Sec-Fetch-Dest: document), or of an HTML file
+// when the client does not say.
+void SoakRun::logRequest(const LocalHttpServer::Request &request,
+                         const LocalHttpServer::Reply &reply)
+{
+    const qint64 atMs = m_clock.elapsed();
+    ++m_result.requests;
+    const QByteArray destination = request.headers.value("sec-fetch-dest");
+    const bool page = request.method == "GET"
+        && (destination.isEmpty() ? reply.contentType.startsWith("text/html")
+                                  : destination == "document");
+    m_requestLog.write(QByteArray::number(atMs) + ' ' + (page ? "P " : "- ") + request.method + ' '
+                       + QByteArray::number(reply.status) + ' '
+                       + QByteArray::number(reply.body.size()) + " /" + request.path.toUtf8()
+                       + '\n');
+    if (page) {
+        handlePageRequest(u'/' + request.path, atMs);
+    }
 }
 
 void SoakRun::handlePageRequest(const QString &path, qint64 atMs)
@@ -128,6 +135,9 @@ void SoakRun::handlePageRequest(const QString &path, qint64 atMs)
     m_result.marks.append(pageMark);
     notePeaks(pageMark);
     writeSample(pageMark, "page");
+    if (m_result.options.pageLimit > 0 && pageMark.pages >= m_result.options.pageLimit) {
+        finish();
+    }
 }
 
 MemoryMark SoakRun::mark()
@@ -192,7 +202,6 @@ void SoakRun::finish()
     notePeaks(endMark);
     writeSample(endMark, "end");
     m_result.marks.append(endMark);
-    m_result.requests = m_server->requestCount();
     stopWalker();
     m_requestLog.flush();
     m_samples.flush();

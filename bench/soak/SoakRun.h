@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProcessTree.h"
+#include "support/LocalHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-
-class FolderSiteServer;
 
 struct SoakOptions
 {
@@ -21,8 +20,9 @@ struct SoakOptions
     QString siteRoot;
     QString startPath;
     int minutes = 15;
+    // The run also ends once the walker asks for the page after this many; 0 for no limit.
+    int pageLimit = 0;
     int delaySeconds = 1;
-    quint16 port = 0;
     QString outputDirectory;
     // Page counts at which the report also shows the memory, to compare walks of unequal length.
     QList<int> reportedPageCounts;
@@ -77,6 +77,7 @@ signals:
 
 private:
     bool prepareWalkerFolder();
+    void logRequest(const LocalHttpServer::Request &request, const LocalHttpServer::Reply &reply);
     void handlePageRequest(const QString &path, qint64 atMs);
     MemoryMark mark();
     void notePeaks(const MemoryMark &mark);
@@ -87,9 +88,10 @@ private:
     SoakResult m_result;
     QElapsedTimer m_clock;
     QTemporaryDir m_walkerFolder;
+    QString m_programCopy;
     QFile m_requestLog;
     QFile m_samples;
-    FolderSiteServer *m_server = nullptr;
+    LocalHttpServer *m_server = nullptr;
     QProcess m_walker;
     QTimer m_sampleTimer;
     QTimer m_endTimer;
