@@ -5,6 +5,7 @@
 #include "VisitorInput.h"
 #include "config/ConfigUnit.h"
 #include "core/FlanoirVersion.h"
+#include "desktop/ScreenHoldChoice.h"
 #include "main/MainUnit.h"
 #include "walk/WalkController.h"
 #include "webengine/EngineLanguage.h"
@@ -42,7 +43,6 @@ Program::Program(const ProgramOptions &options)
 
 Program::Program(const ProgramOptions &options, Parts parts)
     : m_kiosk(options.kiosk)
-    , m_screenSaverInhibitor(parts.bus)
 {
     installErrorSink(std::move(parts.errorSink));
 
@@ -57,11 +57,11 @@ Program::Program(const ProgramOptions &options, Parts parts)
     m_mainForm->setConfigForm(m_configForm);
 
     // The screen stays awake while the walk runs, and is let go before the bus goes away.
-    m_screenSaverInhibitor.setReleaseDelay(screenReleaseDelayMs);
-    connect(m_walk.get(), &WalkController::walkingChanged, &m_screenSaverInhibitor,
-            &ScreenSaverInhibitor::setInhibited);
-    connect(qApp, &QCoreApplication::aboutToQuit, &m_screenSaverInhibitor,
-            &ScreenSaverInhibitor::releaseNow);
+    m_screenHold = ScreenHoldChoice::make(parts.bus, [this] { return m_mainForm->windowHandle(); });
+    m_screenHold->setReleaseDelay(screenReleaseDelayMs);
+    connect(m_walk.get(), &WalkController::walkingChanged, m_screenHold.get(),
+            &ScreenHold::setInhibited);
+    connect(qApp, &QCoreApplication::aboutToQuit, m_screenHold.get(), &ScreenHold::releaseNow);
 
     // Started by the systemd unit: ready once the window shows, then pings from the event loop.
     m_serviceManager.notifyReadyOnFirstShow(m_mainForm.get());
@@ -76,7 +76,9 @@ Program::Program(const ProgramOptions &options, Parts parts)
 
 Program::~Program()
 {
-    // The window goes first, with the browser it hosts, while the walk it reports to still
+    // The compositor's hold goes while the window's surface still exists.
+    m_screenHold.reset();
+    // Then the window, with the browser it hosts, while the walk it reports to still
     // exists.
     m_mainForm.reset();
     m_walk.reset();

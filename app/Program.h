@@ -3,7 +3,7 @@
 #include "ProgramOptions.h"
 #include "core/ErrorReport.h"
 #include "core/RandomGenerator.h"
-#include "desktop/ScreenSaverInhibitor.h"
+#include "desktop/ScreenHold.h"
 #include "desktop/ServiceManagerNotifier.h"
 #include "desktop/TerminationRequests.h"
 #include "settings/SettingsLocation.h"
@@ -38,7 +38,8 @@ public:
         std::optional<SettingsLocation> settingsLocation;
         // Receives every error the program shows; by default a box.
         ErrorReport::Sink errorSink;
-        // The session bus, on which the screen saver is asked to hold off.
+        // The session bus, on which the screen saver is asked to hold off; without the service, on
+        // Wayland, the compositor is asked instead.
         QDBusConnection bus = QDBusConnection::sessionBus();
     };
 
@@ -80,7 +81,8 @@ private:
     // Destroyed before the walk: the window's browser reports to the walk until it goes.
     std::unique_ptr<TMainForm> m_mainForm;
     TConfigForm *m_configForm = nullptr;
-    ScreenSaverInhibitor m_screenSaverInhibitor;
+    // The desktop's screen-saver service, or the Wayland compositor where there is none.
+    std::unique_ptr<ScreenHold> m_screenHold;
     ServiceManagerNotifier m_serviceManager;
     TerminationRequests m_terminationRequests;
 };

@@ -83,8 +83,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.ternisk.fr/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts the program's classic look asks for, and those its pages ask for.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2 | fonts-liberation, fonts-dejavu-core")
+# The fonts the program's classic look asks for, and those its pages ask for; Qt's Wayland
+# platform, so that a Wayland session shows the program natively and its compositor can hold the
+# screen.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-liberation2 | fonts-liberation, fonts-dejavu-core, qt6-wayland")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "walks a web site by itself, for showrooms and kiosks
 Flanoir shows the pages of a web site in an embedded browser and, a chosen

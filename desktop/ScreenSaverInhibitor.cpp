@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QStringList>
 
 #ifdef Q_OS_WIN
@@ -44,58 +45,41 @@ void keepDisplayOn([[maybe_unused]] bool on)
 } // namespace
 
 ScreenSaverInhibitor::ScreenSaverInhibitor(const QDBusConnection &bus, QObject *parent)
-    : QObject(parent)
+    : ScreenHold(parent)
     , m_bus(bus)
-{
-    m_releaseDelay.setSingleShot(true);
-    connect(&m_releaseDelay, &QTimer::timeout, this, [this] { applyInhibited(false); });
-}
+{ }
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor()
 {
-    if (m_inhibited) {
+    if (isHeld()) {
         keepDisplayOn(false);
     }
     release();
     releaseOnceAnswered();
 }
 
-void ScreenSaverInhibitor::setReleaseDelay(int milliseconds)
+bool ScreenSaverInhibitor::serviceRuns(const QDBusConnection &bus)
 {
-    m_releaseDelay.setInterval(milliseconds);
-}
-
-void ScreenSaverInhibitor::setInhibited(bool inhibited)
-{
-    if (inhibited) {
-        m_releaseDelay.stop();
-    } else if (m_inhibited && m_releaseDelay.interval() > 0) {
-        if (!m_releaseDelay.isActive()) {
-            m_releaseDelay.start();
-        }
-        return;
+    if (!bus.isConnected()) {
+        return false;
     }
-    applyInhibited(inhibited);
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    question << serviceName;
+    // Asked once at start: a bus that does not answer soon must not hold the window back.
+    const QDBusReply<bool> answer = bus.call(question, QDBus::Block, 2000);
+    return answer.isValid() && answer.value();
 }
 
-void ScreenSaverInhibitor::releaseNow()
+void ScreenSaverInhibitor::hold(bool held)
 {
-    m_releaseDelay.stop();
-    applyInhibited(false);
-}
-
-void ScreenSaverInhibitor::applyInhibited(bool inhibited)
-{
-    if (inhibited == m_inhibited) {
-        return;
-    }
-    m_inhibited = inhibited;
-    keepDisplayOn(inhibited);
+    keepDisplayOn(held);
     // While a request is on its way its answer decides, so that only one inhibition is ever held.
     if (m_request) {
         return;
     }
-    if (inhibited) {
+    if (held) {
         requestInhibition(0);
     } else {
         release();
@@ -120,7 +104,7 @@ void ScreenSaverInhibitor::handleInhibitReply(QDBusPendingCallWatcher *watcher)
     m_request = nullptr;
     if (reply.isError()) {
         const qsizetype nextPath = m_requestPathIndex + 1;
-        if (m_inhibited && nextPath < objectPaths.size() && isMissingObject(reply.error().type())) {
+        if (isHeld() && nextPath < objectPaths.size() && isMissingObject(reply.error().type())) {
             requestInhibition(nextPath);
             return;
         }
@@ -134,7 +118,7 @@ void ScreenSaverInhibitor::handleInhibitReply(QDBusPendingCallWatcher *watcher)
     }
     m_held = Inhibition { objectPaths[m_requestPathIndex], reply.value() };
     qCDebug(lcDesktop, "Écran tenu éveillé");
-    if (!m_inhibited) {
+    if (!isHeld()) {
         release();
     }
 }
