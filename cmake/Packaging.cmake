@@ -89,6 +89,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "fonts-liberation2 | fonts-liberation, fonts-dejavu-core, qt6-wayland")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# A cross-build (cmake/toolchain-aarch64-linux-gnu.cmake) is packed for the architecture it was
+# built for, not this machine's, and dpkg-shlibdeps looks up the libraries of that architecture:
+# it reads DEB_HOST_ARCH, which cpack sets from the project's file for whoever runs it.
+if(CMAKE_CROSSCOMPILING)
+    execute_process(
+        COMMAND dpkg-architecture --host-type ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+        OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+        COMMAND_ERROR_IS_FATAL ANY)
+    set(CPACK_PROJECT_CONFIG_FILE ${FLANOIR_DEBIAN_BINARY_DIR}/cross-architecture.cmake)
+    file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE}
+        CONTENT "set(ENV{DEB_HOST_ARCH} @CPACK_DEBIAN_PACKAGE_ARCHITECTURE@)\n" @ONLY)
+endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "walks a web site by itself, for showrooms and kiosks
 Flanoir shows the pages of a web site in an embedded browser and, a chosen
 number of seconds after each page has loaded, follows a random link of that

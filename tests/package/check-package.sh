@@ -4,6 +4,8 @@
 # computed from the linked libraries, the desktop entry, the user unit, the changelog, and
 # lintian's verdict.
 # Usage: check-package.sh BUILD_FOLDER PROJECT_VERSION
+# The package is for this machine's architecture, or for DEB_HOST_ARCH when that is set (the
+# arm64 cross-build: DEB_HOST_ARCH=arm64, as scripts/test-arm64 runs it).
 set -euo pipefail
 
 build="$1"
@@ -29,7 +31,7 @@ echo "Paquet : $deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 
 # --- Control fields ------------------------------------------------------------------------
-architecture="$(dpkg --print-architecture)"
+architecture="$(dpkg-architecture -qDEB_HOST_ARCH)"
 [[ "$(basename "$deb")" == "flanoir_${expected_version}_${architecture}.deb" ]] ||
     fail "nom du paquet : $(basename "$deb")"
 [[ "$(field Package)" == flanoir ]] || fail "Package : $(field Package)"
@@ -116,7 +118,9 @@ depends="$(field Depends)"
 echo "Depends: $depends"
 [[ -n "$depends" ]] || fail "champ Depends vide"
 mapfile -t depended < <(tr ',|' '\n\n' <<<"$depends" | awk 'NF { print $1 }')
-multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+# dpkg-architecture derives the other host values from DEB_HOST_ARCH only when asked with -a; it
+# then warns that the compiler in the environment builds for another architecture.
+multiarch="$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)"
 mapfile -t needed < <(readelf --dynamic "$executable" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
 ((${#needed[@]} > 0)) || fail "aucune bibliothèque liée trouvée"
 for soname in "${needed[@]}"; do
