@@ -16,6 +16,11 @@ VisitorInput::~VisitorInput()
 
 bool VisitorInput::eventFilter(QObject *watched, QEvent *event)
 {
+    // A person's input comes from the window system. The engine sends key presses of its own to
+    // its view as it starts, which would otherwise pass for a visitor before anyone came.
+    if (!event->spontaneous()) {
+        return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:

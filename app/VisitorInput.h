@@ -3,8 +3,8 @@
 #include <QObject>
 
 // Notices a person using the screen anywhere in the program: a touch, a click, a key or a turn of
-// the wheel, whichever window or widget it reaches. A pointer that only moves is not counted: a
-// mouse nudged by a passer-by is no reader.
+// the wheel, whichever window or widget it reaches, as the window system delivers it. A pointer
+// that only moves is not counted: a mouse nudged by a passer-by is no reader.
 class VisitorInput : public QObject
 {
     Q_OBJECT

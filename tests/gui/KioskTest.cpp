@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QSpontaneKeyEvent>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -219,12 +220,26 @@ protected:
         const QPointF centre = QRectF(target->rect()).center();
         QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches),
                           Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &wheel);
+        // As the window system delivers it (sendEvent would mark it the program's own): only such
+        // input is a person's.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QApplication::instance()->notify(target, &wheel);
     }
 
     LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
     ProgramHarness program { nullptr, kiosk };
 };
+
+// The engine sends key presses of its own to its view as it starts: no visitor came.
+TEST_F(KioskOnTheEngine, AWalkThatNobodyTouchedKeepsItsSession)
+{
+    program.writeConfig(server.url(QStringLiteral("reading.htm")), QStringLiteral("1"));
+    ASSERT_TRUE(program.showUntilWelcomed());
+    const QWebEnginePage *welcomed = view().page();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reports(QStringLiteral("report/loaded")) == 2; }, 15000));
+    EXPECT_EQ(view().page(), welcomed);
+}
 
 TEST_F(KioskOnTheEngine, AVisitorReadingHoldsThePageAndTheWalkGoesOnOneDelayAfter)
 {
