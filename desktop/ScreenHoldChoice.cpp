@@ -3,10 +3,9 @@
 #include "DesktopLog.h"
 #include "ScreenSaverInhibitor.h"
 
-#include <QGuiApplication>
-
 #ifdef FLANOIR_HAVE_WAYLAND
 #include "WaylandIdleInhibitor.h"
+#include "WaylandNativeHandles.h"
 #endif
 
 namespace ScreenHoldChoice {
@@ -15,8 +14,7 @@ std::unique_ptr<ScreenHold> make(const QDBusConnection &bus,
                                  [[maybe_unused]] std::function<QWindow *()> mainWindow)
 {
 #ifdef FLANOIR_HAVE_WAYLAND
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-        && !ScreenSaverInhibitor::serviceRuns(bus)) {
+    if (WaylandNativeHandles::display() && !ScreenSaverInhibitor::serviceRuns(bus)) {
         qCInfo(lcDesktop,
                "Aucun service org.freedesktop.ScreenSaver sur le bus de session : l'écran est tenu "
                "éveillé par le compositeur Wayland (idle-inhibit)");

@@ -93,9 +93,7 @@ void saveList(SettingsLocation &location, const QString &fileName, const QString
 
 void SettingsFiles::load(SettingsLocation &location, SettingsFields &fields)
 {
-    for (const auto &read : readings) {
-        read(location, fields);
-    }
+    loadEach(location, fields, [](const OperationError &error) { throw error; });
 }
 
 void SettingsFiles::loadEach(SettingsLocation &location, SettingsFields &fields,

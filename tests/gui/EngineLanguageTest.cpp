@@ -2,6 +2,7 @@
 
 #include "support/BrowserProbe.h"
 #include "support/LocalHttpServer.h"
+#include "support/PageScript.h"
 #include "webengine/WebEngineBrowser.h"
 
 #include <QLocale>
@@ -58,11 +59,9 @@ protected:
 
     QString evaluate(const QString &script)
     {
-        std::optional<QVariant> result;
-        browser.view()->page()->runJavaScript(script,
-                                              [&](const QVariant &value) { result = value; });
-        return QTest::qWaitFor([&] { return result.has_value(); }, 10000) ? result->toString()
-                                                                          : QString();
+        return PageScript::evaluate(*browser.view()->page(), script)
+            .value_or(QVariant())
+            .toString();
     }
 
     LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
