@@ -222,13 +222,13 @@ TEST_F(WalkTest, AnAddressThatForwardsIsWalkedFromThePageItForwardsTo)
     QElapsedTimer sinceCompletion;
     QObject::connect(form().WebBrowser, &BrowserControl::documentComplete,
                      [&] { sinceCompletion.start(); });
-    for (const char *forwarding : { "redirect/a.htm", "forwards-at-once.htm" }) {
+    for (const char *forwarding : { "redirect/b.html", "forwards-at-once.htm" }) {
         steps.clear();
         form().WebBrowser->navigate(server.url(forwarding));
         ASSERT_TRUE(steps.wait(10000)) << forwarding;
         const qint64 countdown = sinceCompletion.elapsed();
-        // a.htm's links but the excluded one.
-        EXPECT_EQ(steps.constFirst().first().toString(), server.url("index.htm")) << forwarding;
+        // The one link of b.html: the forwarding page's own link would be nolinks.htm.
+        EXPECT_EQ(steps.constFirst().first().toString(), server.url("a.htm")) << forwarding;
         EXPECT_GE(countdown, 950) << forwarding;
         // Wait for that page, so that the next address is asked for from a page that completed.
         ASSERT_TRUE(QTest::qWaitFor([&] { return form().Timer->isEnabled(); }, 10000));
