@@ -43,3 +43,5 @@ void IdlePointer::show()
         QApplication::restoreOverrideCursor();
     }
 }
+
+#include "moc_IdlePointer.cpp"

@@ -126,3 +126,5 @@ void Program::endForSystem()
     }
     QCoreApplication::exit(0);
 }
+
+#include "moc_Program.cpp"

@@ -34,3 +34,5 @@ bool VisitorInput::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_VisitorInput.cpp"

@@ -57,3 +57,5 @@ void TracingBrowser::readAllLinks(LinksHandler handler)
             handler(std::move(links));
         });
 }
+
+#include "moc_TracingBrowser.cpp"

@@ -3,3 +3,5 @@
 BrowserControl::BrowserControl(QObject *parent)
     : QObject(parent)
 { }
+
+#include "moc_BrowserControl.cpp"

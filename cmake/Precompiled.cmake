@@ -17,3 +17,26 @@ set(FLANOIR_PCH_CORE
 set(FLANOIR_PCH_WIDGETS ${FLANOIR_PCH_CORE} <QApplication> <QEvent> <QLabel> <QPainter> <QWidget>)
 # The tests: GoogleTest and QtTest on top of each family.
 set(FLANOIR_PCH_TESTS <gtest/gtest.h> <QSignalSpy> <QTemporaryDir> <QTest>)
+
+# Each class's file includes its moc output (CMakeLists.txt), which leaves each target's
+# mocs_compilation.cpp empty; compiled with its target's precompiled header, it still took seconds,
+# all of them spent loading that header. Called once, on the top folder, after every target.
+function(flanoir_compile_moc_files_without_pch directory)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endforeach()
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory ${subdirectories})
+        flanoir_compile_moc_files_without_pch(${subdirectory})
+    endforeach()
+endfunction()

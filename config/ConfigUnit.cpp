@@ -294,3 +294,5 @@ void TConfigForm::centerOnMainWindow()
     const int top = mainFrame.top() + (mainFrame.height() - outerSize.height()) / 2;
     move(qMax(left, 0), qMax(top, 0));
 }
+
+#include "moc_ConfigUnit.cpp"

@@ -140,3 +140,5 @@ void TStxWizard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintStxWizard(painter, rect(), look());
 }
+
+#include "moc_STXWizard.cpp"

@@ -40,3 +40,5 @@ void ScreenHold::switchTo(bool held)
         hold(held);
     }
 }
+
+#include "moc_ScreenHold.cpp"

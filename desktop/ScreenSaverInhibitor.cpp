@@ -153,3 +153,5 @@ void ScreenSaverInhibitor::releaseOnceAnswered()
                 answered->deleteLater();
             });
 }
+
+#include "moc_ScreenSaverInhibitor.cpp"

@@ -70,3 +70,5 @@ void ServiceManagerNotifier::notify([[maybe_unused]] const char *state)
     sd_notify(0, state);
 #endif
 }
+
+#include "moc_ServiceManagerNotifier.cpp"

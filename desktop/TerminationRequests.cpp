@@ -90,3 +90,5 @@ TerminationRequests::~TerminationRequests()
     requestSockets[0] = requestSockets[1] = -1;
 #endif
 }
+
+#include "moc_TerminationRequests.cpp"

@@ -144,3 +144,5 @@ void WaylandIdleInhibitor::destroyInhibitor()
         qCDebug(lcDesktop, "Écran laissé à la veille du compositeur Wayland");
     }
 }
+
+#include "moc_WaylandIdleInhibitor.cpp"

@@ -553,3 +553,5 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     event->accept();
 }
+
+#include "moc_MainUnit.cpp"

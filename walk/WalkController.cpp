@@ -239,3 +239,5 @@ void WalkController::applySettings()
     openBaseUrl();
     m_timer->setInterval(DelayConversion::toIntervalMs(settings().delayText()));
 }
+
+#include "moc_WalkController.cpp"

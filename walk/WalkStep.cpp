@@ -162,3 +162,5 @@ void WalkStep::finish(const QString &target)
         std::exchange(m_finished, {})(target);
     }
 }
+
+#include "moc_WalkStep.cpp"

@@ -35,3 +35,5 @@ void WalkTimer::restartCountdown()
         m_timer.stop();
     }
 }
+
+#include "moc_WalkTimer.cpp"

@@ -44,3 +44,5 @@ bool ColorDialogRefusal::eventFilter(QObject *watched, QEvent *event)
     }
     return false;
 }
+
+#include "moc_ColorDialogRefusal.cpp"

@@ -42,3 +42,5 @@ bool PersonInput::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_PersonInput.cpp"

@@ -49,3 +49,5 @@ void UnattendedPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel leve
                                           addressForLog(QUrl(sourceId)),
                                           QString::number(lineNumber), message);
 }
+
+#include "moc_UnattendedPage.cpp"

@@ -559,3 +559,5 @@ void WebEngineBrowser::readAllLinks(LinksHandler handler)
         handler(toAddressList(result));
     });
 }
+
+#include "moc_WebEngineBrowser.cpp"

@@ -354,3 +354,5 @@ void FlatHint::dismiss()
     }
     m_quickReshow = QDeadlineTimer();
 }
+
+#include "moc_FlatHint.cpp"

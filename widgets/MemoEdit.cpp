@@ -39,3 +39,5 @@ void MemoEdit::appendEntry(const QString &entry)
 {
     setText(ListEntries::appended(text(), entry));
 }
+
+#include "moc_MemoEdit.cpp"

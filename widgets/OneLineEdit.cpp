@@ -48,3 +48,5 @@ OneLineEdit::OneLineEdit(QWidget *parent)
 {
     setValidator(new FirstLineValidator(this));
 }
+
+#include "moc_OneLineEdit.cpp"

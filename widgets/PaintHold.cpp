@@ -37,3 +37,5 @@ void PaintHold::release()
         }
     }
 }
+
+#include "moc_PaintHold.cpp"

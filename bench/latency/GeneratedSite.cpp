@@ -62,3 +62,5 @@ std::optional<LocalHttpServer::Reply> GeneratedSite::answer(const LocalHttpServe
                                     page(logged.run, match.captured(2).toInt(), logged.step),
                                     uncached };
 }
+
+#include "moc_GeneratedSite.cpp"

@@ -227,3 +227,5 @@ void SoakRun::stopWalker()
         }
     }
 }
+
+#include "moc_SoakRun.cpp"

@@ -54,3 +54,5 @@ void FakeScreenSaver::UnInhibit(uint cookie)
 {
     m_unInhibitCalls.append({ message().path(), cookie });
 }
+
+#include "moc_FakeScreenSaver.cpp"

@@ -47,3 +47,5 @@ void FakeBrowser::readAllLinks(LinksHandler handler)
 {
     page.readAllLinks(std::move(handler));
 }
+
+#include "moc_FakeBrowser.cpp"

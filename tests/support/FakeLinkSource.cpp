@@ -67,3 +67,5 @@ void FakeLinkSource::answer(std::function<void()> call)
         call();
     });
 }
+
+#include "moc_FakeLinkSource.cpp"

@@ -273,3 +273,5 @@ void LocalHttpServer::resetConnection(QTcpSocket *socket)
 #endif
     socket->abort();
 }
+
+#include "moc_LocalHttpServer.cpp"

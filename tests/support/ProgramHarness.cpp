@@ -60,3 +60,6 @@ bool ProgramHarness::showUntilWelcomed(int timeoutMs)
     return QTest::qWaitForWindowExposed(&mainForm(), timeoutMs)
         && QTest::qWaitFor([this] { return !walk().welcomeLoading(); }, timeoutMs);
 }
+
+// The catcher has no file of its own.
+#include "moc_WebAddressCatcher.cpp"
