@@ -231,7 +231,15 @@ TextFile::Encoding TextFile::write(const QString &path, const QString &text, Enc
     // Unbuffered: QSaveFile::commit() ignores a failed flush of its buffer and would rename a
     // truncated file over the good one. Written directly, a short write shows in the count.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int error = errno;
+#ifdef Q_OS_UNIX
+        // QSaveFile::open makes its temporary file through several calls of the system, any of
+        // which may change errno before it returns: the folder that is to hold the file tells
+        // why instead, and Qt's own description serves when the folder would take it.
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        const int error = ::access(folder.constData(), W_OK | X_OK) == 0 ? 0 : errno;
+#else
+        const int error = 0;
+#endif
         throw OperationError(QStringLiteral("Impossible de créer le fichier %1. %2")
                                  .arg(quotedNativePath(path),
                                       systemErrorDescription(path, error, file.errorString())));

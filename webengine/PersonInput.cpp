@@ -30,7 +30,11 @@ bool PersonInput::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
     case QEvent::KeyPress:
-        m_sinceInput.start();
+        // A person's input comes from the window system; the engine sends key presses of its own
+        // to its view as it starts.
+        if (event->spontaneous()) {
+            m_sinceInput.start();
+        }
         break;
     case QEvent::ChildAdded:
         if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType()) {
