@@ -6,7 +6,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusReply>
 #include <QStringList>
 
 #ifdef Q_OS_WIN
@@ -58,18 +57,14 @@ ScreenSaverInhibitor::~ScreenSaverInhibitor()
     releaseOnceAnswered();
 }
 
-bool ScreenSaverInhibitor::serviceRuns(const QDBusConnection &bus)
+QDBusPendingCall ScreenSaverInhibitor::askWhetherServiceRuns(const QDBusConnection &bus)
 {
-    if (!bus.isConnected()) {
-        return false;
-    }
     QDBusMessage question = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     question << serviceName;
-    // Asked once at start: a bus that does not answer soon must not hold the window back.
-    const QDBusReply<bool> answer = bus.call(question, QDBus::Block, 2000);
-    return answer.isValid() && answer.value();
+    // The bus itself answers at once; one that does not answer soon counts as one without it.
+    return bus.asyncCall(question, 2000);
 }
 
 void ScreenSaverInhibitor::hold(bool held)

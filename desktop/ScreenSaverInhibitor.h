@@ -3,6 +3,7 @@
 #include "ScreenHold.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QString>
 #include <optional>
 
@@ -26,9 +27,9 @@ public:
                                   QObject *parent = nullptr);
     ~ScreenSaverInhibitor() override;
 
-    // Whether somebody owns the service's name on bus now; false without a bus. Desktops that
-    // offer the service start it with the session.
-    static bool serviceRuns(const QDBusConnection &bus);
+    // Asks bus whether somebody owns the service's name now; the answer is a boolean, an error
+    // when the bus cannot tell. Desktops that offer the service start it with the session.
+    static QDBusPendingCall askWhetherServiceRuns(const QDBusConnection &bus);
 
 protected:
     void hold(bool held) override;

@@ -10,8 +10,7 @@ constexpr std::string_view fileOption = "--test-file=";
 
 // Several test files share one executable, and CTest runs each file in a process of its own, as
 // when each had its executable: "--test-file=WalkTest.cpp" keeps only the tests that file
-// defines, but those that a --gtest_filter beside it leaves out. Returns the file name, empty when
-// the option is absent.
+// defines. Returns the file name, empty when the option is absent.
 std::string takeTestFile(int &argc, char **argv)
 {
     std::string file;
@@ -71,11 +70,7 @@ int main(int argc, char **argv)
             std::cerr << "no test comes from " << testFile << "\n";
             return 1;
         }
-        // The tests that a filter given beside the option leaves out ("-A.b:C.d") stay out.
-        const std::string given = GTEST_FLAG_GET(filter);
-        const auto negative = given.find('-');
-        GTEST_FLAG_SET(filter,
-                       negative == std::string::npos ? filter : filter + given.substr(negative));
+        GTEST_FLAG_SET(filter, filter);
     }
     return RUN_ALL_TESTS();
 }

@@ -27,6 +27,13 @@ void ProgramUnderUnit::writeFile(const QString &name, const QByteArray &content)
     file.write(content);
 }
 
+void ProgramUnderUnit::writeConfig(const QString &baseUrl, const QString &delay) const
+{
+    writeFile(
+        QStringLiteral("Flanoir.cfg"),
+        QStringLiteral("[General]\r\nBaseUrl=%1\r\nDelay=%2\r\n").arg(baseUrl, delay).toUtf8());
+}
+
 QByteArray ProgramUnderUnit::readFile(const QString &name) const
 {
     QFile file(filePath(name));

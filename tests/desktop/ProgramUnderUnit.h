@@ -17,6 +17,8 @@ public:
 
     QString filePath(const QString &name) const { return m_folder.filePath(name); }
     void writeFile(const QString &name, const QByteArray &content) const;
+    // Flanoir.cfg with these two settings, as the program writes it.
+    void writeConfig(const QString &baseUrl, const QString &delay) const;
     QByteArray readFile(const QString &name) const;
 
     // False, with the reason in the test's failures, when it did not start.

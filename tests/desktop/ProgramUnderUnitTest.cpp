@@ -151,9 +151,7 @@ TEST(KioskUnderUnit, ADelayThatIsNoNumberStillShowsTheWelcomePageAndWalks)
 {
     LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
     ProgramUnderUnit program;
-    program.writeFile(QStringLiteral("Flanoir.cfg"),
-                      "[General]\r\nBaseUrl=" + server.url("reading.htm").toUtf8()
-                          + "\r\nDelay=abc\r\n");
+    program.writeConfig(server.url("reading.htm"), QStringLiteral("abc"));
     program.writeFile(QStringLiteral("welcome.htm"),
                       "<!DOCTYPE html><html><body><img src='"
                           + server.url("report/welcome").toUtf8() + "'></body></html>");
@@ -176,10 +174,7 @@ TEST(KioskUnderUnit, TellsTheJournalOfADownloadItRefused)
     LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
     ProgramUnderUnit program;
     const QString download = server.url("attachment/archive.zip");
-    program.writeFile(QStringLiteral("Flanoir.cfg"),
-                      "[General]\r\nBaseUrl="
-                          + QString(download).replace("//", "//visiteur:secret@").toUtf8()
-                          + "\r\nDelay=1\r\n");
+    program.writeConfig(QString(download).replace("//", "//visiteur:secret@"), QStringLiteral("1"));
     ASSERT_TRUE(program.start({ QStringLiteral("--kiosk") }));
 
     const QString line = QStringLiteral("flanoir.webengine: Téléchargement refusé : ") + download;

@@ -192,9 +192,7 @@ void LocalHttpServer::answer(QTcpSocket *socket, const Request &request)
     if (reset) {
         // Time for the first half to be read before the reset, which would otherwise drop it.
         QTimer::singleShot(500, socket, [socket] { resetConnection(socket); });
-    } else if (!partial
-               && (m_manner == Manner::Plain
-                   || request.headers.value("connection").toLower() == "close")) {
+    } else if (!partial && closesAfter(request)) {
         socket->disconnectFromHost();
     }
 }
@@ -250,7 +248,7 @@ void LocalHttpServer::send(QTcpSocket *socket, const Request &request, const Rep
                            qsizetype bodyBytes)
 {
     const bool plain = m_manner == Manner::Plain;
-    const bool close = plain || request.headers.value("connection").toLower() == "close";
+    const bool close = closesAfter(request);
     const QByteArray head = (plain ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(reply.status)
         + ' ' + statusText(reply.status) + "\r\n"
         + (reply.contentType.isEmpty() ? QByteArray()
@@ -258,6 +256,11 @@ void LocalHttpServer::send(QTcpSocket *socket, const Request &request, const Rep
         + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n" + reply.headers
         + (close ? "Connection: close\r\n" : "Connection: keep-alive\r\n") + "\r\n";
     socket->write(head + reply.body.left(bodyBytes));
+}
+
+bool LocalHttpServer::closesAfter(const Request &request) const
+{
+    return m_manner == Manner::Plain || request.headers.value("connection").toLower() == "close";
 }
 
 void LocalHttpServer::resetConnection(QTcpSocket *socket)

@@ -92,6 +92,8 @@ private:
     Reply fileReply(const QString &path, const Request &request) const;
     QString localPathFor(const QString &path) const;
     void send(QTcpSocket *socket, const Request &request, const Reply &reply, qsizetype bodyBytes);
+    // Plain HTTP/1.0, or a client that asked for it, ends the connection after each answer.
+    bool closesAfter(const Request &request) const;
     static void resetConnection(QTcpSocket *socket);
 
     QString m_root;

@@ -43,9 +43,7 @@ TEST(BuiltProgramOnWayland, HoldsTheScreenThroughTheServiceOrElseTheCompositorWh
         }
         QTemporaryDir nowhere;
         ProgramUnderUnit program;
-        program.writeFile(QStringLiteral("Flanoir.cfg"),
-                          "[General]\r\nBaseUrl=" + server.url("reading.htm").toUtf8()
-                              + "\r\nDelay=1\r\n");
+        program.writeConfig(server.url("reading.htm"), QStringLiteral("1"));
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"),

@@ -48,6 +48,4 @@ if [[ -z "$display" || -z "$ipc" ]]; then
     exit 1
 fi
 
-status=0
-WAYLAND_DISPLAY="$display" SWAYSOCK="$ipc" QT_QPA_PLATFORM=wayland "$@" || status=$?
-exit "$status"
+WAYLAND_DISPLAY="$display" SWAYSOCK="$ipc" QT_QPA_PLATFORM=wayland "$@"
