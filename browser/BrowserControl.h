@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserEvents.h"
 #include "LinkSource.h"
 
 #include <QObject>
@@ -25,8 +26,11 @@ enum class NavigationCause {
 // completes nothing. Starts that could never complete (frames, moves inside the same document)
 // are not reported.
 //
-// A navigation whose answer is a file to download rather than a document reports
-// downloadRefused(): nothing is written, nothing is shown and the page on screen stays.
+// Each completion carries how the load ended (PageLoad). What a page asks for and is refused
+// (a file to download, a window, a dialog, a login, a permission) is reported by
+// requestRefused(): a refused download writes nothing, shows nothing, and the page on screen
+// stays. Script errors of the page on screen and renderers that go away are reported as they
+// happen.
 //
 // Operations that the browser refuses raise OperationError. The links of the document on screen
 // are read as a LinkSource.
@@ -59,8 +63,10 @@ public:
 
 signals:
     void navigationStarted(NavigationCause cause);
-    void documentComplete();
-    void downloadRefused();
+    void documentComplete(const PageLoad &load);
+    void requestRefused(const Refusal &refusal);
+    void scriptErrorReported(const ScriptError &error);
+    void rendererTerminated(const RendererTermination &termination);
     void statusTextChanged(const QString &text);
     void progressChanged(int progress, int progressMax);
 };

@@ -91,8 +91,8 @@ TMainForm::TMainForm(BrowserControl *browser, WalkController *walk, QWidget *par
             guarded(&TMainForm::WebBrowserBeforeNavigate2));
     connect(WebBrowser, &BrowserControl::documentComplete, this,
             guarded(&TMainForm::WebBrowserDocumentComplete));
-    connect(WebBrowser, &BrowserControl::downloadRefused, m_walk,
-            &WalkController::handleDownloadRefused);
+    connect(WebBrowser, &BrowserControl::requestRefused, m_walk,
+            &WalkController::handleRequestRefused);
     connect(WebBrowser, &BrowserControl::statusTextChanged, this,
             guarded(&TMainForm::WebBrowserStatusTextChange));
     connect(WebBrowser, &BrowserControl::progressChanged, this,

@@ -114,8 +114,11 @@ void WalkController::handleDocumentComplete()
     }
 }
 
-void WalkController::handleDownloadRefused()
+void WalkController::handleRequestRefused(const Refusal &refusal)
 {
+    if (refusal.kind != RefusalKind::Download) {
+        return;
+    }
     m_nextStepToBaseUrl = true;
 }
 

@@ -79,9 +79,9 @@ public:
     // The browser's events.
     void handleNavigationStarted(NavigationCause cause);
     void handleDocumentComplete();
-    // The last navigation brought a file to download and no document: the next step goes to the
-    // base URL rather than draw the same link again.
-    void handleDownloadRefused();
+    // A refused download: the last navigation brought a file and no document, so the next step
+    // goes to the base URL rather than draw the same link again.
+    void handleRequestRefused(const Refusal &refusal);
     // A person touched, clicked, typed or turned the wheel.
     void handleVisitorInput();
 

@@ -370,7 +370,7 @@ void WebEngineBrowser::leaveLoad(LoadState next, LoadEvent event)
     m_loadTimeLimit->stop();
     emit progressChanged(0, 100);
     emit statusTextChanged(QStringLiteral("Terminé"));
-    emit documentComplete();
+    emit documentComplete({});
 }
 
 void WebEngineBrowser::giveUpPendingLoad()
@@ -399,7 +399,7 @@ void WebEngineBrowser::handleDownloadRequested(QWebEngineDownloadRequest *downlo
     qCInfo(lcWebEngine).noquote()
         << QStringLiteral("Téléchargement refusé : %1").arg(addressForLog(download->url()));
     download->cancel();
-    emit downloadRefused();
+    emit requestRefused({ RefusalKind::Download, addressForLog(download->url()), {} });
 }
 
 void WebEngineBrowser::handleLoadProgress(int progress)

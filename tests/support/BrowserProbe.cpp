@@ -28,8 +28,11 @@ BrowserProbe::BrowserProbe(BrowserControl &browser)
     });
     QObject::connect(&browser, &BrowserControl::documentComplete,
                      [this] { events.append("complete"); });
-    QObject::connect(&browser, &BrowserControl::downloadRefused,
-                     [this] { events.append("download refused"); });
+    QObject::connect(&browser, &BrowserControl::requestRefused, [this](const Refusal &refusal) {
+        if (refusal.kind == RefusalKind::Download) {
+            events.append("download refused");
+        }
+    });
 }
 
 bool BrowserProbe::waitForComplete(int timeoutMs)

@@ -32,7 +32,7 @@ public:
     {
         emit navigationStarted(cause);
     }
-    void completeDocument() { emit documentComplete(); }
+    void completeDocument(const PageLoad &load = {}) { emit documentComplete(load); }
 
     QString location;
     // The links of the page on screen.

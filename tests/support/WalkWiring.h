@@ -10,6 +10,6 @@ inline void forwardBrowserEvents(BrowserControl &browser, WalkController &walk)
                      &WalkController::handleNavigationStarted);
     QObject::connect(&browser, &BrowserControl::documentComplete, &walk,
                      &WalkController::handleDocumentComplete);
-    QObject::connect(&browser, &BrowserControl::downloadRefused, &walk,
-                     &WalkController::handleDownloadRefused);
+    QObject::connect(&browser, &BrowserControl::requestRefused, &walk,
+                     &WalkController::handleRequestRefused);
 }

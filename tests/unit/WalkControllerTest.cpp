@@ -392,7 +392,7 @@ TEST_F(WalkControllerTest, AStepThatEndsInADownloadSendsTheNextStepToTheBaseUrl)
     ASSERT_NO_FATAL_FAILURE(enterTheWalk());
     browser.page.links = QStringList { QStringLiteral("http://site.fr/fichier.htm") };
     ASSERT_EQ(step(), "http://site.fr/fichier.htm");
-    emit browser.downloadRefused();
+    emit browser.requestRefused({ RefusalKind::Download, {}, {} });
     browser.completeDocument();
     const int reads = browser.page.reads;
     EXPECT_EQ(step(), "http://site.fr/");
