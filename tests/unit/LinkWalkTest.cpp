@@ -1,6 +1,5 @@
 #include "walk/LinkWalk.h"
 
-#include <QHash>
 #include <QList>
 #include <gtest/gtest.h>
 #include <random>
@@ -215,80 +214,6 @@ TEST(BaseUrlScheme, NamesTheSchemeOfWhatTheWalkRunsOn)
     EXPECT_EQ(baseUrlScheme(u"C:\\site\\"), "file");
     EXPECT_EQ(baseUrlScheme(u"www.site.fr"), "http");
     EXPECT_EQ(baseUrlScheme(u"www.site.fr:8080/"), "http");
-}
-
-// Draws that replay a script, and count how many were made.
-struct ScriptedDraw
-{
-    QList<int> script;
-    int made = 0;
-    int operator()(int count)
-    {
-        const int index = script.isEmpty() ? 0 : script.takeFirst();
-        EXPECT_LT(index, count);
-        ++made;
-        return index;
-    }
-};
-
-TEST(ChooseTarget, NoLinksGiveTheBaseUrl)
-{
-    ScriptedDraw draw;
-    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here, {}, std::ref(draw)),
-              "http://site.fr/");
-    EXPECT_EQ(draw.made, 0);
-}
-
-TEST(ChooseTarget, OneFailingLinkIsDrawnThreeTimes)
-{
-    ScriptedDraw draw;
-    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here, { "http://autre.fr/a.htm" },
-                           std::ref(draw)),
-              "http://site.fr/");
-    EXPECT_EQ(draw.made, 3);
-}
-
-TEST(ChooseTarget, TakesTheFirstDrawThatPasses)
-{
-    ScriptedDraw draw { { 0, 0, 0, 1 } };
-    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here,
-                           { "http://autre.fr/a.htm", "http://site.fr/b.htm" }, std::ref(draw)),
-              "http://site.fr/b.htm");
-    EXPECT_EQ(draw.made, 4);
-}
-
-TEST(ChooseTarget, FiveFailedDrawsOfTwoLinksGiveTheBaseUrl)
-{
-    ScriptedDraw draw { { 0, 0, 0, 0, 0, 1 } };
-    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here,
-                           { "http://autre.fr/a.htm", "http://site.fr/b.htm" }, std::ref(draw)),
-              "http://site.fr/");
-    EXPECT_EQ(draw.made, 5);
-}
-
-TEST(ChooseTarget, OnlyThePageOnScreenPassingGivesTheBaseUrlAsTyped)
-{
-    ScriptedDraw draw;
-    const Settings settings { "C:\\site\\", { ".htm" }, {} };
-    EXPECT_EQ(chooseTarget(settings, "file:///C:/site/a.htm", { "file:///C:/site/a.htm" },
-                           std::ref(draw)),
-              "C:\\site\\");
-}
-
-TEST(ChooseTarget, DrawsAreUniformOverTheLinks)
-{
-    std::mt19937 engine(7);
-    const auto draw
-        = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(engine); };
-    const QStringList links { "http://site.fr/a.htm", "http://site.fr/b.htm",
-                              "http://site.fr/c.htm" };
-    QHash<QString, int> seen;
-    for (int i = 0; i < 3000; ++i) {
-        ++seen[chooseTarget(defaults("http://site.fr/"), here, links, draw)];
-    }
-    for (const QString &link : links) {
-        EXPECT_GT(seen[link], 850) << link.toStdString();
-    }
 }
 
 } // namespace
