@@ -50,6 +50,15 @@ DrawSequence::Draw scriptedDraw(const QList<int> &script)
     };
 }
 
+std::string drawText(const QList<int> &draws)
+{
+    std::string text;
+    for (const int index : draws) {
+        text += std::to_string(index) + ' ';
+    }
+    return text;
+}
+
 // The draws passed on, counted.
 DrawSequence::Draw countedDraw(DrawSequence::Draw draw, int &made)
 {
@@ -181,6 +190,45 @@ TEST(WalkStep, DrawsAreUniformOverTheLinks)
     }
     for (const QString &link : links) {
         EXPECT_GT(seen[link], 850) << link.toStdString();
+    }
+}
+
+// Each link is tested once per step and its verdict kept for the draws that bring it back. Every
+// order of seven draws over three links, each passing or failing, must end where the plain loop
+// ends: on a small page, read whole at once; on a larger one, read in batches, where the same
+// indexes come back batch after batch.
+TEST(WalkStep, AKeptVerdictHoldsWhateverOrderTheDrawsComeIn)
+{
+    const struct
+    {
+        const char *why;
+        int linkCount;
+        QList<int> drawn;
+        bool readWhole;
+    } pages[] = {
+        { "three links, read whole", 3, { 0, 1, 2 }, true },
+        { "24 links, read in batches", 24, { 3, 11, 19 }, false },
+    };
+    for (const auto &page : pages) {
+        for (int passing = 0; passing < 8; ++passing) {
+            const QStringList links = pageLinks(page.linkCount, [&](int i) {
+                const qsizetype bit = page.drawn.indexOf(i);
+                return bit >= 0 && (passing >> bit & 1) != 0;
+            });
+            for (int order = 0; order < 3 * 3 * 3 * 3 * 3 * 3 * 3; ++order) {
+                QList<int> draws;
+                for (int i = 0, rest = order; i < 7; ++i, rest /= 3) {
+                    draws.append(page.drawn.at(rest % 3));
+                }
+                SCOPED_TRACE(testing::Message() << page.why << ", passing mask " << passing
+                                                << ", draws " << drawText(draws));
+                FakeLinkSource source(links);
+                ASSERT_EQ(
+                    runStep(source, scriptedDraw(draws)),
+                    ReferenceWalk::chooseTarget(walkSettings(), here, links, scriptedDraw(draws)));
+                ASSERT_EQ(source.fullReads > 0, page.readWhole);
+            }
+        }
     }
 }
 
