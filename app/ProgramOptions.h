@@ -5,7 +5,7 @@
 // What the command line asks of the program.
 struct ProgramOptions
 {
-    // A screen that nobody from the staff watches: see KioskMode.
+    // A screen that nobody from the staff watches: see Program::enterKioskMode.
     bool kiosk = false;
 
     // Reads the command line of the application object. --help and --version print their text

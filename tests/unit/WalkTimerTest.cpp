@@ -121,7 +121,7 @@ TEST(WalkTimer, ZeroNeverFiresEvenWhileOn)
 
 } // namespace
 
-// What holds the screen awake follows this signal: a switch that changes nothing must not tell.
+// Its listeners hear of real switches only: a switch that changes nothing must not tell.
 TEST(WalkTimer, TellsOnlySwitchesThatChangeIt)
 {
     WalkTimer timer;
