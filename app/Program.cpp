@@ -8,6 +8,7 @@
 #include "desktop/ScreenHoldChoice.h"
 #include "main/MainUnit.h"
 #include "walk/WalkController.h"
+#include "walk/WalkJournal.h"
 #include "webengine/EngineLanguage.h"
 #include "webengine/WebEngineBrowser.h"
 #include "widgets/ErrorBox.h"
@@ -48,6 +49,11 @@ Program::Program(const ProgramOptions &options, Parts parts)
 
     BrowserControl *browser = parts.browser ? parts.browser : new WebEngineBrowser;
     m_walk = std::make_unique<WalkController>(browser, &m_random);
+    // The observers of the walk.
+    new WalkJournal(m_walk->events());
+    ErrorReport::setListener([events = m_walk->events()](const QString &message) {
+        emit events->errorReported(message);
+    });
     m_mainForm = std::make_unique<TMainForm>(browser, m_walk.get());
     if (parts.settingsLocation) {
         m_mainForm->setSettingsLocation(*parts.settingsLocation);
@@ -81,6 +87,7 @@ Program::~Program()
     // Then the window, with the browser it hosts, while the walk it reports to still
     // exists.
     m_mainForm.reset();
+    ErrorReport::setListener({});
     m_walk.reset();
     ErrorReport::setSink({});
 }

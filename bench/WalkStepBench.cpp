@@ -332,7 +332,7 @@ bool WalkStepBench::measureStep(int links, PageCase pageCase)
                                              });
     const int startsBefore = m_program.starts();
     browser.startTrace();
-    form.TimerTimer();
+    m_program.walk().TimerTimer();
     const bool navigated = wait.run();
     QObject::disconnect(connection);
     if (!navigated) {

@@ -87,17 +87,10 @@ TMainForm::TMainForm(BrowserControl *browser, WalkController *walk, QWidget *par
     m_statusPaintHold = new PaintHold({ StatusBar, ProgressBar }, statusPaintHoldMs, this);
     resize(outerSize - QSize(8, 34));
 
-    connect(WebBrowser, &BrowserControl::navigationStarted, this,
-            guarded(&TMainForm::WebBrowserBeforeNavigate2));
-    connect(WebBrowser, &BrowserControl::documentComplete, this,
-            guarded(&TMainForm::WebBrowserDocumentComplete));
-    connect(WebBrowser, &BrowserControl::requestRefused, m_walk,
-            &WalkController::handleRequestRefused);
     connect(WebBrowser, &BrowserControl::statusTextChanged, this,
             guarded(&TMainForm::WebBrowserStatusTextChange));
     connect(WebBrowser, &BrowserControl::progressChanged, this,
             guarded(&TMainForm::WebBrowserProgressChange));
-    connect(Timer, &WalkTimer::timeout, this, guarded(&TMainForm::TimerTimer));
 
     guarded (&TMainForm::FormCreate)();
 }
@@ -350,16 +343,6 @@ void TMainForm::FormClose()
     SettingsFiles::save(m_settingsLocation, *m_configForm);
 }
 
-void TMainForm::WebBrowserBeforeNavigate2(NavigationCause cause)
-{
-    m_walk->handleNavigationStarted(cause);
-}
-
-void TMainForm::WebBrowserDocumentComplete()
-{
-    m_walk->handleDocumentComplete();
-}
-
 void TMainForm::WebBrowserStatusTextChange(const QString &text)
 {
     m_statusPaintHold->hold();
@@ -377,11 +360,6 @@ void TMainForm::WebBrowserProgressChange(int progress, int progressMax)
     }
     ProgressBar->setMaximum(progressMax);
     ProgressBar->setValue(progress);
-}
-
-void TMainForm::TimerTimer()
-{
-    m_walk->takeStep();
 }
 
 void TMainForm::PrevPageExecute()

@@ -8,7 +8,6 @@
 #include <functional>
 
 class BrowserControl;
-enum class NavigationCause;
 class FlatHint;
 class PaintHold;
 class PictureList;
@@ -22,8 +21,8 @@ class TConfigForm;
 class WalkController;
 class WalkTimer;
 
-// The main window: shows the page, the status, the progress and the toolbar, and hands the
-// browser's events and the toolbar's commands to the walk.
+// The main window: shows the page, the browser's status and progress and the toolbar, and hands
+// the toolbar's commands to the walk, which takes the browser's navigation events itself.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -56,11 +55,8 @@ public:
     void FormShow();
     void FormCloseQuery();
     void FormClose();
-    void WebBrowserBeforeNavigate2(NavigationCause cause);
-    void WebBrowserDocumentComplete();
     void WebBrowserStatusTextChange(const QString &text);
     void WebBrowserProgressChange(int progress, int progressMax);
-    void TimerTimer();
 
     // Commands.
     void PrevPageExecute();

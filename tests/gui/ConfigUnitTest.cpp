@@ -40,7 +40,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainForm()));
         // The welcome page is in: the walk runs, as it does when the user opens the dialog.
         browser->completeDocument();
-        timer().setEnabled(true);
+        program.walk().resume();
+        ASSERT_TRUE(timer().isEnabled());
         ASSERT_EQ(timer().interval(), 10000);
         ASSERT_EQ(dialog().baseUrlText(), baseUrl);
     }

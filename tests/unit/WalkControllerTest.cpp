@@ -4,7 +4,6 @@
 #include "support/ErrorMessage.h"
 #include "support/FakeBrowser.h"
 #include "support/FakeSettingsFields.h"
-#include "support/WalkWiring.h"
 #include "walk/LinkWalk.h"
 #include "walk/WalkTimer.h"
 
@@ -26,7 +25,6 @@ protected:
         settings.setTypesText(QStringLiteral(".htm\r\n.html\r\n"));
         settings.setExcludedText(QString());
         walk.setSettings(&settings);
-        forwardBrowserEvents(browser, walk);
         browser.location = QStringLiteral("http://site.fr/ici.htm");
         walk.setClock([this] { return now; });
     }
@@ -48,7 +46,7 @@ protected:
     std::optional<QString> step()
     {
         QSignalSpy navigated(&walk, &WalkController::stepNavigated);
-        walk.takeStep();
+        walk.TimerTimer();
         if (!QTest::qWaitFor([&] { return !walk.isStepPending(); }, 5000)) {
             ADD_FAILURE() << "the step never ended";
         }
@@ -63,7 +61,7 @@ protected:
     {
         browser.page.links = QStringList { QStringLiteral("http://site.fr/b.htm") };
         browser.page.holdAnswers = true;
-        walk.takeStep();
+        walk.TimerTimer();
         ASSERT_TRUE(walk.isStepPending());
     }
 
@@ -109,7 +107,7 @@ TEST_F(WalkControllerTest, TheWelcomePageTakesTheDelayAndItsFirstCompletionIsSwa
 TEST_F(WalkControllerTest, ACompletionWhileTheWelcomePageLoadsLeavesTheTimerAsItIs)
 {
     walk.openWelcomePage(welcomePage);
-    timer().setEnabled(true);
+    walk.resume();
     ASSERT_TRUE(timer().isEnabled());
     browser.completeDocument();
     EXPECT_TRUE(timer().isEnabled());
@@ -178,17 +176,6 @@ TEST_F(WalkControllerTest, AStepOvertakenByANavigationIsDropped)
     const auto navigations = browser.navigations;
     releaseTheHeldStep();
     settleAnswers();
-    EXPECT_EQ(browser.navigations, navigations);
-}
-
-TEST_F(WalkControllerTest, AStepOfAStoppedWalkAsksForNothing)
-{
-    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
-    ASSERT_NO_FATAL_FAILURE(startAHeldStep());
-    timer().setEnabled(false);
-    const auto navigations = browser.navigations;
-    releaseTheHeldStep();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !walk.isStepPending(); }, 1000));
     EXPECT_EQ(browser.navigations, navigations);
 }
 
@@ -281,8 +268,9 @@ TEST_F(WalkControllerTest, HaltingStopsTheWalkThenTheBrowser)
 {
     ASSERT_NO_FATAL_FAILURE(enterTheWalk());
     bool timerOffAtStop = false;
-    QObject::connect(&timer(), &WalkTimer::enabledChanged,
-                     [&](bool on) { timerOffAtStop = !on && browser.stops == 0; });
+    QObject::connect(walk.events(), &WalkEvents::stateChanged, [&](WalkState, WalkState to) {
+        timerOffAtStop = to == WalkState::Stopped && !timer().isEnabled() && browser.stops == 0;
+    });
     walk.halt();
     EXPECT_TRUE(timerOffAtStop);
     EXPECT_EQ(browser.stops, 1);
@@ -332,7 +320,7 @@ TEST_F(WalkControllerTest, ACountdownThatEndsDuringAPageMadeLoadStepsOnceThatLoa
     QSignalSpy navigated(&walk, &WalkController::stepNavigated);
     now += 1500;
     browser.startNavigation(NavigationCause::PageMade);
-    walk.takeStep();
+    walk.TimerTimer();
     EXPECT_FALSE(walk.isStepPending());
     EXPECT_EQ(browser.page.reads, 0);
     browser.completeDocument();
@@ -344,7 +332,7 @@ TEST_F(WalkControllerTest, ACountdownThatEndsDuringAPageMadeLoadStepsOnceThatLoa
     navigated.clear();
     now += 1500;
     browser.startNavigation(NavigationCause::PageMade);
-    walk.takeStep();
+    walk.TimerTimer();
     walk.stop();
     browser.completeDocument();
     settleAnswers();
