@@ -47,14 +47,14 @@ Program::Program(const ProgramOptions &options, Parts parts)
 {
     installErrorSink(std::move(parts.errorSink));
 
-    BrowserControl *browser = parts.browser ? parts.browser : new WebEngineBrowser;
-    m_walk = std::make_unique<WalkController>(browser, &m_random);
+    m_browser = parts.browser ? parts.browser : new WebEngineBrowser;
+    m_walk = std::make_unique<WalkController>(m_browser, &m_random);
     // The observers of the walk.
     new WalkJournal(m_walk->events());
     ErrorReport::setListener([events = m_walk->events()](const QString &message) {
         emit events->errorReported(message);
     });
-    m_mainForm = std::make_unique<TMainForm>(browser, m_walk.get());
+    m_mainForm = std::make_unique<TMainForm>(m_browser, m_walk.get());
     if (parts.settingsLocation) {
         m_mainForm->setSettingsLocation(*parts.settingsLocation);
     }

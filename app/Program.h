@@ -70,6 +70,7 @@ public:
     TMainForm &mainForm() const { return *m_mainForm; }
     TConfigForm &configForm() const { return *m_configForm; }
     WalkController &walk() const { return *m_walk; }
+    BrowserControl &browser() const { return *m_browser; }
 
 private:
     void installErrorSink(ErrorReport::Sink sink);
@@ -77,6 +78,8 @@ private:
 
     bool m_kiosk;
     RandomGenerator m_random;
+    // Owned by the main window, which hosts its view.
+    BrowserControl *m_browser;
     std::unique_ptr<WalkController> m_walk;
     // Destroyed before the walk: the window's browser reports to the walk until it goes.
     std::unique_ptr<TMainForm> m_mainForm;

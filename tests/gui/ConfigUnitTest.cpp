@@ -48,7 +48,7 @@ protected:
 
     TMainForm &mainForm() { return program.mainForm(); }
     TConfigForm &dialog() { return program.configForm(); }
-    WalkTimer &timer() { return *program.mainForm().Timer; }
+    WalkTimer &timer() { return *program.walk().timer(); }
 
     void open()
     {
@@ -504,8 +504,7 @@ TEST(ConfigUnitEngineTest, ClosingSendsTheRealBrowserToTheBaseUrl)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return server.requests.contains(QStringLiteral("a.htm")); }, 15000));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return program.mainForm().WebBrowser->locationUrl() == server.url("a.htm"); },
-        15000));
+        [&] { return program.browser().locationUrl() == server.url("a.htm"); }, 15000));
     EXPECT_TRUE(program.errors.isEmpty());
 }
 

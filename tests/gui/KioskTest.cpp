@@ -1,6 +1,7 @@
 #include "app/IdlePointer.h"
 #include "settings/SettingsFiles.h"
 #include "support/FakeBrowser.h"
+#include "support/FormControls.h"
 #include "support/LocalHttpServer.h"
 #include "support/PageScript.h"
 #include "support/ProgramHarness.h"
@@ -32,7 +33,7 @@ QStringList visibleToolBarItems(const TMainForm &form)
 {
     QStringList names;
     for (const QWidget *item : form.toolBarItems()) {
-        if (item->isVisibleTo(form.ToolBar1)) {
+        if (item->isVisibleTo(control<QWidget>(form, "ToolBar1"))) {
             names.append(item->objectName());
         }
     }
@@ -53,17 +54,18 @@ TEST(Kiosk, ShowsFullScreenWithTheVisitorsCommandsOnly)
 
     EXPECT_EQ(form.windowState(), Qt::WindowFullScreen);
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_FALSE(form.StatusBar->isVisible());
+    EXPECT_FALSE(control<QStatusBar>(form, "StatusBar")->isVisible());
     EXPECT_EQ(visibleToolBarItems(form),
               (QStringList { "PubPanel", "ToolButton13", "ToolButton2", "ToolButton3",
                              "ToolButton5", "ToolButton4", "ProgressPanel" }));
     for (const QAction *command :
-         { form.Stop, form.BlackUrl, form.AppConfig, form.FullScreen, form.Exit }) {
+         { command(form, "Stop"), command(form, "BlackUrl"), command(form, "AppConfig"),
+           command(form, "FullScreen"), command(form, "Exit") }) {
         EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
     }
     // The progress closes up to the refresh button.
     const auto *refresh = form.findChild<QToolButton *>("ToolButton4");
-    EXPECT_EQ(form.ProgressPanel->x(), refresh->geometry().right() + 1);
+    EXPECT_EQ(control<QWidget>(form, "ProgressPanel")->x(), refresh->geometry().right() + 1);
 }
 
 TEST(Kiosk, StaysFullScreenWhateverTheWindowManagerDoes)
@@ -129,7 +131,7 @@ TEST_P(KioskOrNot, TheLogoOpensTheMakersPageOnlyOutsideAKiosk)
     TMainForm &form = program.mainForm();
     program.program().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.Image1, Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(form, "Image1"), Qt::LeftButton);
     EXPECT_EQ(desktop.opened, GetParam().opened);
 }
 
@@ -181,7 +183,7 @@ TEST(Kiosk, SettingsThatCannotBeReadGiveWayToTheirDefaultsAndTheWalkStillRuns)
     EXPECT_TRUE(browser->navigations.first().endsWith("welcome.htm"));
     browser->completeDocument();
     EXPECT_TRUE(program.walk().isWalking());
-    EXPECT_EQ(program.mainForm().Timer->interval(), 10000);
+    EXPECT_EQ(program.walk().timer()->interval(), 10000);
 }
 
 // The kiosk on the real engine, over pages served on 127.0.0.1.

@@ -49,7 +49,7 @@ void ProgramHarness::writeWelcomePage(const QByteArray &html) const
 
 WebEngineBrowser &ProgramHarness::engine()
 {
-    auto *engine = qobject_cast<WebEngineBrowser *>(mainForm().WebBrowser);
+    auto *engine = qobject_cast<WebEngineBrowser *>(&m_program->browser());
     Q_ASSERT(engine);
     return *engine;
 }

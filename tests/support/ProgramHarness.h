@@ -31,6 +31,7 @@ public:
     Program &program() { return *m_program; }
     TMainForm &mainForm() { return m_program->mainForm(); }
     WalkController &walk() { return m_program->walk(); }
+    BrowserControl &browser() { return m_program->browser(); }
     TConfigForm &configForm() { return m_program->configForm(); }
     // The browser, when it is the real engine's.
     WebEngineBrowser &engine();
