@@ -311,7 +311,6 @@ bool WalkStepBench::prepare()
 
 bool WalkStepBench::measureStep(int links, PageCase pageCase)
 {
-    TMainForm &form = m_program.form();
     TracingBrowser &browser = m_program.browser();
     const QString page = url(links, pageCase);
     if (!m_program.open(page, m_options.settleMs)) {

@@ -206,6 +206,9 @@ void TMainForm::FormShow()
     } else {
         SettingsFiles::load(m_settingsLocation, *m_configForm);
     }
+    if (m_settingsOverride) {
+        m_settingsOverride(*m_configForm);
+    }
     m_walk->openWelcomePage(welcomePagePath());
 }
 
@@ -231,6 +234,9 @@ void TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
+    if (!m_savesSettings) {
+        return;
+    }
     SettingsFiles::save(m_settingsLocation, *m_configForm);
 }
 

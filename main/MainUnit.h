@@ -16,6 +16,7 @@ class QLabel;
 class QProgressBar;
 class QStatusBar;
 class QToolButton;
+class SettingsFields;
 class TConfigForm;
 class WalkController;
 class WindowPlacement;
@@ -38,6 +39,13 @@ public:
     void setSettingsLocation(const SettingsLocation &location) { m_settingsLocation = location; }
     const SettingsLocation &settingsLocation() const { return m_settingsLocation; }
     QString welcomePagePath() const;
+    // Values of this run that win over the settings files, applied after each load.
+    void setSettingsOverride(std::function<void(SettingsFields &)> override)
+    {
+        m_settingsOverride = std::move(override);
+    }
+    // Off: closing writes no settings file.
+    void setSavesSettings(bool saves) { m_savesSettings = saves; }
 
     // A screen that nobody from the staff watches, for good; called before the window is first
     // shown. The window shows full screen and stays so; the toolbar keeps only what a visitor may
@@ -120,6 +128,8 @@ private:
     PaintHold *m_statusPaintHold = nullptr;
     QPointer<TConfigForm> m_configForm;
     SettingsLocation m_settingsLocation;
+    std::function<void(SettingsFields &)> m_settingsOverride;
+    bool m_savesSettings = true;
     bool m_placed = false;
     bool m_kiosk = false;
     // The frame change of a full-screen switch hides and shows the window: not a new show.

@@ -139,6 +139,7 @@ void WalkController::startPage(const Request &request)
 {
     m_loading = request;
     m_loadingReferrer = m_shownUrl;
+    emit m_events->pageStarted(request.cause);
 }
 
 void WalkController::WebBrowserBeforeNavigate2(NavigationCause cause)

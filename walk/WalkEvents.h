@@ -87,6 +87,8 @@ public:
 
 signals:
     void stateChanged(WalkState from, WalkState to);
+    // A main-frame navigation has started; its page is shown at its completion.
+    void pageStarted(PageCause cause);
     void stepTaken(const StepTaken &step);
     void pageShown(const PageShown &page);
     void requestRefused(const Refusal &refusal);

@@ -27,7 +27,11 @@
 
 namespace {
 
-const ProgramOptions kiosk { .kiosk = true };
+const ProgramOptions kiosk = [] {
+    ProgramOptions options;
+    options.kiosk = true;
+    return options;
+}();
 
 QStringList visibleToolBarItems(const TMainForm &form)
 {
