@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "SettingsLog.h"
 #include "TextFile.h"
 #include "core/OperationError.h"
 
@@ -182,6 +183,13 @@ QString IniFile::readString(const QString &path, const QString &section, const Q
 
 namespace {
 
+// The message of a failed write says only which file, as on Windows: its cause goes to the journal.
+[[noreturn]] void raiseHidingCause(const QString &message, const OperationError &cause)
+{
+    qCWarning(lcSettings, "%s : %s", qUtf8Printable(message), qUtf8Printable(cause.message()));
+    throw OperationError(message);
+}
+
 void setValue(QStringList &lines, const QString &section, const QString &key, const QString &value)
 {
     const QString keyName = withoutBlanks(key).toString();
@@ -220,9 +228,9 @@ void IniFile::writeStrings(const QString &path, const QString &section, const Va
     if (QFileInfo::exists(path)) {
         try {
             content = TextFile::read(path).value_or(TextFile::Content {});
-        } catch (const OperationError &) {
+        } catch (const OperationError &error) {
             // Writing blind would wipe the rest of a file we could not read.
-            throw OperationError(failure);
+            raiseHidingCause(failure, error);
         }
     }
 
@@ -238,7 +246,7 @@ void IniFile::writeStrings(const QString &path, const QString &section, const Va
     }
     try {
         TextFile::write(path, text, content.encoding);
-    } catch (const OperationError &) {
-        throw OperationError(failure);
+    } catch (const OperationError &error) {
+        raiseHidingCause(failure, error);
     }
 }

@@ -5,10 +5,12 @@
 #include "settings/SettingsLocation.h"
 #include "support/ErrorMessage.h"
 #include "support/FakeSettingsFields.h"
+#include "support/SettingsFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -311,6 +313,19 @@ TEST_F(SettingsFilesTest, interruptedSaveLeavesTheOldFiles)
     SettingsFiles::load(m_location, fields);
     EXPECT_EQ(fields.m_types, ".htm\r\n");
     EXPECT_EQ(readBytes(typ), ".htm\r\n");
+}
+
+// The way every test makes its settings folder: a file it cannot write fails the test, naming the
+// file, rather than leaving it to run on the defaults.
+TEST_F(SettingsFilesTest, aTestThatCannotWriteItsSettingsFolderFailsNamingTheFile)
+{
+    const QString missing = path(QStringLiteral("absent"));
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(SettingsFolder::writeConfig(missing, "http://a/", "1")),
+                            "absent/Flanoir.cfg");
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(SettingsFolder::writeList(missing, typ, ".htm")),
+                            "Le chemin d'accès spécifié est introuvable");
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(SettingsFolder::writeFile(missing + "/welcome.htm", "")),
+                            "absent/welcome.htm");
 }
 
 } // namespace
