@@ -1,6 +1,7 @@
 #include "SettingsFiles.h"
 
 #include "IniFile.h"
+#include "SaveLeftovers.h"
 #include "SettingsFields.h"
 #include "SettingsLocation.h"
 #include "SettingsLog.h"
@@ -99,6 +100,13 @@ void SettingsFiles::load(SettingsLocation &location, SettingsFields &fields)
 void SettingsFiles::loadEach(SettingsLocation &location, SettingsFields &fields,
                              const std::function<void(const OperationError &)> &failed)
 {
+    // Every file's place first, so that the folders in use are all known.
+    for (const QString &name : { typesFileName, excludedFileName, configFileName }) {
+        location.placeForReading(name);
+    }
+    for (const QString &folder : location.newFoldersInUse()) {
+        SaveLeftovers::removeFrom(folder, { typesFileName, excludedFileName, configFileName });
+    }
     for (const auto &read : readings) {
         try {
             read(location, fields);

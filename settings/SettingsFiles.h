@@ -33,7 +33,9 @@ public:
     // list file was read in.
     static void load(SettingsLocation &location, SettingsFields &fields);
     // The same reads, each file on its own: one that cannot be read is handed to `failed` and
-    // leaves its field as it is, and the reads after it still take place.
+    // leaves its field as it is, and the reads after it still take place. Each folder that this
+    // location reads from or saves in is rid, on its first load, of what saves cut short left
+    // there (SaveLeftovers).
     static void loadEach(SettingsLocation &location, SettingsFields &fields,
                          const std::function<void(const OperationError &)> &failed);
     // The same order, stopping at the first failure with an OperationError. Each file goes where

@@ -7,11 +7,21 @@
 #include "support/FakeSettingsFields.h"
 #include "support/SettingsFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -304,16 +314,202 @@ TEST_F(SettingsFilesTest, capacityCountsCharactersOfTheText)
     EXPECT_EQ(overCapacity.m_delay, "delay");
 }
 
-TEST_F(SettingsFilesTest, interruptedSaveLeavesTheOldFiles)
+// The lines of the settings' journal category while it lives.
+class SettingsJournal
 {
-    writeBytes(typ, ".htm\r\n");
-    // What a save cut off after its temporary file leaves behind.
-    writeBytes(typ + QStringLiteral(".Xy12Ab"), ".p");
+public:
+    SettingsJournal()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(record);
+    }
+    ~SettingsJournal() { qInstallMessageHandler(m_previous); }
+
+    static QStringList &lines()
+    {
+        static QStringList recorded;
+        return recorded;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (QByteArrayView(context.category) == "flanoir.settings") {
+            lines().append(message);
+        }
+    }
+
+    QtMessageHandler m_previous = nullptr;
+};
+
+void setAge(const QString &path, std::chrono::seconds age)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-age.count()),
+                                 QFileDevice::FileModificationTime));
+}
+
+struct LeftoverCase
+{
+    const char *why;
+    QString name;
+    std::chrono::seconds age;
+    bool removed;
+};
+
+TEST_F(SettingsFilesTest, aLoadRemovesWhatSavesCutShortLeftAndNothingElse)
+{
+    using namespace std::chrono_literals;
+    const LeftoverCase cases[] = {
+        { "a save's temporary file, two minutes old", ".Flanoir.typ.a8Kz3Q.tmp", 120s, true },
+        { "the same for each settings file", ".Flanoir.blk.000000.tmp", 120s, true },
+        { "the same for each settings file", ".Flanoir.cfg.ZZzz99.tmp", 3600s, true },
+        { "young: another copy may be saving it now", ".Flanoir.typ.b8Kz3Q.tmp", 10s, false },
+        { "a user's backup", "Flanoir.cfg.backup", 120s, false },
+        { "the shape of QSaveFile's names, a user's as likely", "Flanoir.typ.VTcpKT", 120s, false },
+        { "five random characters", ".Flanoir.typ.a8Kz3.tmp", 120s, false },
+        { "seven random characters", ".Flanoir.typ.a8Kz3Qx.tmp", 120s, false },
+        { "not a letter or digit", ".Flanoir.typ.a8-z3Q.tmp", 120s, false },
+        { "something after the suffix", ".Flanoir.typ.a8Kz3Q.tmp.1", 120s, false },
+        { "not a settings file", ".welcome.htm.a8Kz3Q.tmp", 120s, false },
+        { "another program's file", ".Flanoir.log.a8Kz3Q.tmp", 120s, false },
+    };
+    for (const LeftoverCase &c : cases) {
+        writeBytes(c.name, "x");
+        setAge(path(c.name), c.age);
+    }
+    // Neither a folder nor a link of that name, nor what the link points to.
+    const QString folder = QStringLiteral(".Flanoir.blk.Folder.tmp");
+    const QString link = QStringLiteral(".Flanoir.typ.Link00.tmp");
+    ASSERT_TRUE(QDir().mkdir(path(folder)));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("Flanoir.cfg.backup")), path(link)));
+
+    const SettingsJournal journal;
     FakeFields fields;
     SettingsFiles::load(m_location, fields);
-    EXPECT_EQ(fields.m_types, ".htm\r\n");
-    EXPECT_EQ(readBytes(typ), ".htm\r\n");
+
+    QStringList removedLines;
+    for (const LeftoverCase &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(QFileInfo::exists(path(c.name)), !c.removed) << c.name.toStdString();
+        if (c.removed) {
+            removedLines.append("Fichier temporaire d'un enregistrement interrompu supprimé : "
+                                + path(c.name));
+        }
+    }
+    EXPECT_TRUE(QFileInfo(path(folder)).isDir());
+    EXPECT_TRUE(QFileInfo(path(link)).isSymLink());
+    QStringList lines = SettingsJournal::lines();
+    lines.sort();
+    removedLines.sort();
+    EXPECT_EQ(lines, removedLines);
 }
+
+TEST_F(SettingsFilesTest, leftoversAreLookedForInEveryFolderInUseOncePerRun)
+{
+    using namespace std::chrono_literals;
+    const QString userFolder = path(QStringLiteral("utilisateur"));
+    ASSERT_TRUE(QDir().mkdir(userFolder));
+    const QString inProgramFolder = path(QStringLiteral(".Flanoir.typ.Prog01.tmp"));
+    const QString inUserFolder = userFolder + QStringLiteral("/.Flanoir.cfg.User01.tmp");
+    for (const QString &leftover : { inProgramFolder, inUserFolder }) {
+        SettingsFolder::writeFile(leftover, "x");
+        setAge(leftover, 120s);
+    }
+    // An installed copy: read from the program's folder, saved in the user's.
+    SettingsLocation location(m_dir.path(), userFolder, SettingsLocation::ProgramFolder::ReadOnly);
+    FakeFields fields;
+    SettingsFiles::load(location, fields);
+    EXPECT_FALSE(QFileInfo::exists(inProgramFolder));
+    EXPECT_FALSE(QFileInfo::exists(inUserFolder));
+
+    // A show of the window reads the files again; the folders were seen to at the first.
+    SettingsFolder::writeFile(inUserFolder, "x");
+    setAge(inUserFolder, 120s);
+    SettingsFiles::load(location, fields);
+    EXPECT_TRUE(QFileInfo::exists(inUserFolder));
+}
+
+// Only the save's own temporary file is ever there beside the settings, and only while it writes.
+TEST_F(SettingsFilesTest, aSaveLeavesNoTemporaryFile)
+{
+    writeBytes(cfg, "[General]\r\nDelay=3\r\n");
+    FakeFields fields;
+    SettingsFiles::load(m_location, fields);
+    SettingsFiles::save(m_location, fields);
+    SettingsFiles::save(m_location, fields);
+    EXPECT_EQ(QDir(m_dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDir::Name),
+              (QStringList { blk, cfg, typ }));
+}
+
+#ifdef Q_OS_UNIX
+// Stopped by itself in the middle of writing, at the file size limit, for the test to kill it.
+void stopAtTheSizeLimit(int)
+{
+    ::raise(SIGSTOP);
+}
+
+// A save killed with SIGKILL half-way through its types file: the old file stands, the temporary
+// file stays, and the next start removes it once it is old enough.
+TEST_F(SettingsFilesTest, aSaveKilledHalfWayIsCleanedOnTheNextStart)
+{
+    using namespace std::chrono_literals;
+    writeBytes(typ, ".htm\r\n");
+    const QString bigList = QString(1024 * 1024, u'x');
+    // Forking a process that runs other threads could leave the child on a lock one of them held.
+    ASSERT_EQ(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+        1);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore {};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, stopAtTheSizeLimit);
+        FakeFields fields;
+        fields.m_types = bigList;
+        try {
+            SettingsFiles::save(m_location, fields);
+        } catch (const OperationError &) { }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the save ended without reaching the limit";
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    EXPECT_EQ(readBytes(typ), ".htm\r\n");
+    const QStringList leftovers = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(leftovers.size(), 2) << leftovers.join(u' ').toStdString();
+    const QString leftover = leftovers.at(0) == typ ? leftovers.at(1) : leftovers.at(0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.Flanoir\\.typ\\.[A-Za-z0-9]{6}\\.tmp$"))
+                    .match(leftover)
+                    .hasMatch())
+        << leftover.toStdString();
+    EXPECT_EQ(QFileInfo(path(leftover)).size(), 64 * 1024);
+
+    // At once, the next start cannot tell it from a save of another copy.
+    FakeFields next;
+    SettingsLocation nextRun(m_dir.path());
+    SettingsFiles::load(nextRun, next);
+    EXPECT_TRUE(QFileInfo::exists(path(leftover)));
+    EXPECT_EQ(next.m_types, ".htm\r\n");
+
+    setAge(path(leftover), 61s);
+    SettingsLocation later(m_dir.path());
+    SettingsFiles::load(later, next);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { typ });
+}
+#endif
 
 // The way every test makes its settings folder: a file it cannot write fails the test, naming the
 // file, rather than leaving it to run on the defaults.

@@ -75,7 +75,7 @@ protected:
     static QByteArray snapshot(const QString &folder)
     {
         QByteArray all;
-        for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
             all += name.toUtf8() + '=' + read(folder + '/' + name) + '\n';
         }
         return all;
