@@ -317,27 +317,16 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
-    if (m_kiosk) {
-        loadSettingsOrDefaults();
-    } else {
-        SettingsFiles::load(m_settingsLocation, *m_configForm);
-    }
+    loadSettingsOrDefaults();
     m_walk->openWelcomePage(welcomePagePath());
 }
 
 void TMainForm::loadSettingsOrDefaults()
 {
-    SettingsFiles::loadEach(m_settingsLocation, *m_configForm, [](const OperationError &error) {
-        ErrorReport::show(error.message());
-    });
-    try {
-        DelayConversion::toIntervalMs(m_configForm->delayText());
-    } catch (const OperationError &error) {
-        ErrorReport::show(error.message());
-        qCWarning(lcMain, "La promenade continue avec le délai par défaut de %s s",
-                  qUtf8Printable(Defaults::delay));
-        m_configForm->setDelayText(Defaults::delay);
-    }
+    m_settingsGuard.load(
+        m_kiosk ? SettingsGuard::Mode::Kiosk : SettingsGuard::Mode::Ordinary, m_settingsLocation,
+        *m_configForm, [](const QString &delay) { DelayConversion::toIntervalMs(delay); },
+        [](const OperationError &error) { ErrorReport::show(error.message()); });
 }
 
 void TMainForm::FormCloseQuery()
@@ -347,7 +336,7 @@ void TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
-    SettingsFiles::save(m_settingsLocation, *m_configForm);
+    m_settingsGuard.save(m_settingsLocation, *m_configForm);
 }
 
 void TMainForm::WebBrowserBeforeNavigate2(NavigationCause cause)
@@ -421,7 +410,7 @@ void TMainForm::StopExecute()
 void TMainForm::BlackUrlExecute()
 {
     m_walk->dropStep();
-    m_configForm->BlackMemo->appendEntry(WebBrowser->locationUrl());
+    m_configForm->appendExcludedEntry(WebBrowser->locationUrl());
     m_walk->openBaseUrl();
 }
 

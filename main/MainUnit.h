@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ErrorReport.h"
+#include "settings/SettingsGuard.h"
 #include "settings/SettingsLocation.h"
 
 #include <QMainWindow>
@@ -136,6 +137,7 @@ private:
     PaintHold *m_statusPaintHold = nullptr;
     QPointer<TConfigForm> m_configForm;
     SettingsLocation m_settingsLocation;
+    SettingsGuard m_settingsGuard;
     bool m_placed = false;
     bool m_kiosk = false;
     // The frame change of a full-screen switch hides and shows the window: not a new show.

@@ -156,29 +156,37 @@ QString unquoted(QStringView value)
 QString IniFile::readString(const QString &path, const QString &section, const QString &key,
                             const QString &defaultValue)
 {
-    if (!QFileInfo(path).isFile()) {
-        return defaultValue;
-    }
-    std::optional<TextFile::Content> content;
     try {
-        content = TextFile::read(path);
+        return readStrings(path, section, { { key, defaultValue } }).constFirst();
     } catch (const OperationError &) {
         // Windows answers the default for a profile it cannot read.
         return defaultValue;
     }
-    if (!content) {
-        return defaultValue;
+}
+
+QStringList IniFile::readStrings(const QString &path, const QString &section,
+                                 const Values &keysAndDefaults)
+{
+    QStringList values;
+    for (const auto &[key, defaultValue] : keysAndDefaults) {
+        values.append(defaultValue);
     }
+    if (!QFileInfo(path).isFile()) {
+        return values;
+    }
+    const std::optional<TextFile::Content> content = TextFile::read(path);
     const QStringList lines = splitLines(content->text);
     const std::optional<SectionRange> range = findSection(lines, section);
     if (!range) {
-        return defaultValue;
+        return values;
     }
-    const std::optional<qsizetype> index = findKey(lines, *range, key);
-    if (!index) {
-        return defaultValue;
+    for (qsizetype i = 0; i < keysAndDefaults.size(); ++i) {
+        if (const std::optional<qsizetype> index
+            = findKey(lines, *range, keysAndDefaults[i].first)) {
+            values[i] = unquoted(keyLine(lines[*index])->value);
+        }
     }
-    return unquoted(keyLine(lines[*index])->value);
+    return values;
 }
 
 namespace {

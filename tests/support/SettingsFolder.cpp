@@ -2,6 +2,7 @@
 
 #include "core/OperationError.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "settings/TextFile.h"
 
 #include <QDir>
@@ -50,4 +51,13 @@ bool SettingsFolder::writeFile(const QString &path, const QByteArray &bytes)
         return false;
     }
     return true;
+}
+
+void SettingsFolder::load(SettingsLocation &location, SettingsFields &fields)
+{
+    SettingsFiles::load(
+        location, fields, [](SettingsFiles::File file, const OperationError &error) {
+            ADD_FAILURE() << "cannot read " << SettingsFiles::fileName(file).toStdString() << ": "
+                          << error.message().toStdString();
+        });
 }

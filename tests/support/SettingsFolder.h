@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+class SettingsFields;
+class SettingsLocation;
+
 // How the tests make a settings folder: through the settings' own writer, as the program saves
 // it, never with bytes of their own. Each function fails the current test, naming the file and
 // saying why, when it cannot write; its result says whether it could, for a test that cannot go
@@ -17,5 +20,8 @@ bool writeConfig(const QString &folder, const QString &baseUrl, const QString &d
 bool writeList(const QString &folder, const QString &fileName, const QString &text);
 // Any other file of the folder (the welcome page, a file the program must refuse), as these bytes.
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Reads every settings file of location into fields, each failure a failure of the current test.
+void load(SettingsLocation &location, SettingsFields &fields);
 
 } // namespace SettingsFolder

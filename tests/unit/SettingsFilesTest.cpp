@@ -6,6 +6,7 @@
 #include "support/ErrorMessage.h"
 #include "support/FakeSettingsFields.h"
 #include "support/SettingsFolder.h"
+#include "unit/UnprivilegedRun.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -55,9 +56,16 @@ protected:
         ASSERT_TRUE(file.resize(size));
     }
 
-    QString loadError(FakeFields &fields)
+    // The message of each file that could not be read, every file read all the same.
+    QStringList loadErrors(SettingsLocation &location, FakeFields &fields)
     {
-        return errorMessageOf([&] { SettingsFiles::load(m_location, fields); }).value_or(QString());
+        QStringList errors;
+        SettingsFiles::load(location, fields,
+                            [&](SettingsFiles::File file, const OperationError &error) {
+                                errors.append(SettingsFiles::fileName(file) + QStringLiteral(": ")
+                                              + error.message());
+                            });
+        return errors;
     }
 
     static inline const QString &typ = SettingsFiles::typesFileName;
@@ -76,7 +84,7 @@ TEST_F(SettingsFilesTest, capacityMatchesTheMemo)
 TEST_F(SettingsFilesTest, firstRunKeepsListsAndGivesDefaults)
 {
     FakeFields fields;
-    SettingsFiles::load(m_location, fields);
+    SettingsFolder::load(m_location, fields);
     EXPECT_EQ(fields.m_types, "types");
     EXPECT_EQ(fields.m_excluded, "excluded");
     EXPECT_EQ(fields.m_baseUrl, Defaults::baseUrl);
@@ -104,7 +112,7 @@ TEST_F(SettingsFilesTest, configurationValuesAndTheirDefaults)
         SCOPED_TRACE(c.name);
         writeBytes(cfg, c.cfg);
         FakeFields fields;
-        SettingsFiles::load(m_location, fields);
+        SettingsFolder::load(m_location, fields);
         EXPECT_EQ(fields.m_baseUrl, c.baseUrl);
         EXPECT_EQ(fields.m_delay, c.delay);
     }
@@ -135,7 +143,7 @@ TEST_F(SettingsFilesTest, listLineBreaksBecomeCrLf)
         writeBytes(typ, c.bytes);
         writeBytes(blk, c.bytes);
         FakeFields fields;
-        SettingsFiles::load(m_location, fields);
+        SettingsFolder::load(m_location, fields);
         EXPECT_EQ(fields.m_types, c.text);
         EXPECT_EQ(fields.m_excluded, c.text);
     }
@@ -163,7 +171,7 @@ TEST_F(SettingsFilesTest, loadAndSaveChangeNoByte)
         writeBytes(blk, c.bytes);
         writeBytes(cfg, config);
         FakeFields fields;
-        SettingsFiles::load(m_location, fields);
+        SettingsFolder::load(m_location, fields);
         SettingsFiles::save(m_location, fields);
         EXPECT_EQ(readBytes(typ), c.bytes);
         EXPECT_EQ(readBytes(blk), c.bytes);
@@ -175,7 +183,7 @@ TEST_F(SettingsFilesTest, windows1252FileTakesUtf8OnlyForWhatItCannotHold)
 {
     writeBytes(typ, "caf\xE9\r\n");
     FakeFields fields;
-    SettingsFiles::load(m_location, fields);
+    SettingsFolder::load(m_location, fields);
 
     fields.m_types += QStringLiteral("\u20AC\r\n");
     SettingsFiles::save(m_location, fields);
@@ -186,7 +194,7 @@ TEST_F(SettingsFilesTest, windows1252FileTakesUtf8OnlyForWhatItCannotHold)
     EXPECT_EQ(readBytes(typ), "caf\xC3\xA9\r\n\xE2\x82\xAC\r\n\xE6\xBC\xA2\r\n");
 
     FakeFields reloaded;
-    SettingsFiles::load(m_location, reloaded);
+    SettingsFolder::load(m_location, reloaded);
     EXPECT_EQ(reloaded.m_types, fields.m_types);
 }
 
@@ -203,7 +211,7 @@ TEST_F(SettingsFilesTest, saveWritesFieldsAsTheyAre)
     EXPECT_EQ(readBytes(cfg), "[General]\r\nBaseUrl=not a url\r\nDelay=-5\r\n");
 
     FakeFields reloaded;
-    SettingsFiles::load(m_location, reloaded);
+    SettingsFolder::load(m_location, reloaded);
     EXPECT_EQ(reloaded.m_types, fields.m_types);
     EXPECT_EQ(reloaded.m_excluded, fields.m_excluded);
     EXPECT_EQ(reloaded.m_baseUrl, fields.m_baseUrl);
@@ -216,7 +224,7 @@ TEST_F(SettingsFilesTest, directoryNamedLikeTheTypesFile)
     writeBytes(blk, "x\r\n");
     writeBytes(cfg, "[General]\r\nDelay=3\r\n");
     FakeFields fields;
-    SettingsFiles::load(m_location, fields);
+    SettingsFolder::load(m_location, fields);
     EXPECT_EQ(fields.m_types, "types");
     EXPECT_EQ(fields.m_excluded, "x\r\n");
     EXPECT_EQ(fields.m_delay, "3");
@@ -258,43 +266,62 @@ TEST_F(SettingsFilesTest, configurationThatCannotBeWritten)
     EXPECT_EQ(readBytes(blk), "excluded");
 }
 
-struct OversizeCase
+enum class Damage {
+    // Larger than any list the memo holds; sparse, so the test stays fast.
+    Oversize,
+    // Nobody may read it.
+    NoReadPermission,
+};
+
+struct UnreadableCase
 {
     const char *name;
     QString fileName;
-    bool typesSet;
+    Damage damage;
+    QString message;
 };
 
-TEST_F(SettingsFilesTest, oversizeListStopsTheLoadThere)
+TEST_F(SettingsFilesTest, aFileThatCannotBeReadCostsOnlyItsOwnFields)
 {
-    const OversizeCase cases[] = {
-        { "types file", typ, false },
-        { "excluded file", blk, true },
+    const QString overCapacity = QStringLiteral("Le texte dépasse la capacité du mémo");
+    const QString noPermission
+        = QStringLiteral("Impossible d'ouvrir le fichier \"%1\". Accès refusé");
+    const UnreadableCase cases[] = {
+        { "types file too large", typ, Damage::Oversize, overCapacity },
+        { "excluded file too large", blk, Damage::Oversize, overCapacity },
+        { "types file unreadable", typ, Damage::NoReadPermission, noPermission },
+        { "configuration file unreadable", cfg, Damage::NoReadPermission, noPermission },
     };
-    for (const OversizeCase &c : cases) {
+    for (const UnreadableCase &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        for (const QString &name : { typ, blk }) {
+        const QString damaged = dir.filePath(c.fileName);
+        const QByteArray contents[] = { ".pdf\r\n", "http://site.fr/x\r\n",
+                                        "[General]\r\nBaseUrl=http://site.fr/\r\nDelay=3\r\n" };
+        for (const auto &[name, bytes] :
+             { std::pair { typ, contents[0] }, { blk, contents[1] }, { cfg, contents[2] } }) {
             QFile file(dir.filePath(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            // Sparse, so the test stays fast; reading it whole would take 64 MiB.
-            const qint64 size = name == c.fileName ? SettingsFiles::maxListFileBytes + 1 : 3;
-            ASSERT_TRUE(file.resize(size));
+            ASSERT_EQ(file.write(bytes), bytes.size());
         }
-        QFile config(dir.filePath(cfg));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[General]\r\nDelay=3\r\n");
-        config.close();
+        if (c.damage == Damage::Oversize) {
+            ASSERT_TRUE(QFile::resize(damaged, SettingsFiles::maxListFileBytes + 1));
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(damaged, QFileDevice::WriteOwner));
+        }
 
-        FakeFields fields;
-        SettingsLocation location(dir.path());
-        EXPECT_EQ(errorMessageOf([&] { SettingsFiles::load(location, fields); }),
-                  "Le texte dépasse la capacité du mémo");
-        EXPECT_EQ(fields.m_types, c.typesSet ? QString(3, QChar(0)) : QStringLiteral("types"));
-        EXPECT_EQ(fields.m_excluded, "excluded");
-        EXPECT_EQ(fields.m_baseUrl, "base");
-        EXPECT_EQ(fields.m_delay, "delay");
+        UnprivilegedRun::run(dir.path(), [&] {
+            FakeFields fields;
+            SettingsLocation location(dir.path());
+            EXPECT_EQ(loadErrors(location, fields),
+                      QStringList { c.fileName + QStringLiteral(": ")
+                                    + QString(c.message).arg(QDir::toNativeSeparators(damaged)) });
+            EXPECT_EQ(fields.m_types, c.fileName == typ ? "types" : ".pdf\r\n");
+            EXPECT_EQ(fields.m_excluded, c.fileName == blk ? "excluded" : "http://site.fr/x\r\n");
+            EXPECT_EQ(fields.m_baseUrl, c.fileName == cfg ? "base" : "http://site.fr/");
+            EXPECT_EQ(fields.m_delay, c.fileName == cfg ? "delay" : "3");
+        });
     }
 }
 
@@ -304,14 +331,14 @@ TEST_F(SettingsFilesTest, capacityCountsCharactersOfTheText)
     // One byte more than the capacity, yet exactly the capacity in characters.
     writeBytes(typ, QByteArray(capacity - 1, 'a') + "\xC3\xA9");
     FakeFields atCapacity;
-    EXPECT_EQ(loadError(atCapacity), QString());
+    EXPECT_EQ(loadErrors(m_location, atCapacity), QStringList());
     EXPECT_EQ(atCapacity.m_types.size(), capacity);
 
     writeBytes(typ, QByteArray(capacity + 1, 'a'));
     FakeFields overCapacity;
-    EXPECT_EQ(loadError(overCapacity), QStringLiteral("Le texte dépasse la capacité du mémo"));
+    EXPECT_EQ(loadErrors(m_location, overCapacity),
+              QStringList { typ + QStringLiteral(": Le texte dépasse la capacité du mémo") });
     EXPECT_EQ(overCapacity.m_types, "types");
-    EXPECT_EQ(overCapacity.m_delay, "delay");
 }
 
 // The lines of the settings' journal category while it lives.
@@ -387,7 +414,7 @@ TEST_F(SettingsFilesTest, aLoadRemovesWhatSavesCutShortLeftAndNothingElse)
 
     const SettingsJournal journal;
     FakeFields fields;
-    SettingsFiles::load(m_location, fields);
+    SettingsFolder::load(m_location, fields);
 
     QStringList removedLines;
     for (const LeftoverCase &c : cases) {
@@ -420,14 +447,14 @@ TEST_F(SettingsFilesTest, leftoversAreLookedForInEveryFolderInUseOncePerRun)
     // An installed copy: read from the program's folder, saved in the user's.
     SettingsLocation location(m_dir.path(), userFolder, SettingsLocation::ProgramFolder::ReadOnly);
     FakeFields fields;
-    SettingsFiles::load(location, fields);
+    SettingsFolder::load(location, fields);
     EXPECT_FALSE(QFileInfo::exists(inProgramFolder));
     EXPECT_FALSE(QFileInfo::exists(inUserFolder));
 
     // A show of the window reads the files again; the folders were seen to at the first.
     SettingsFolder::writeFile(inUserFolder, "x");
     setAge(inUserFolder, 120s);
-    SettingsFiles::load(location, fields);
+    SettingsFolder::load(location, fields);
     EXPECT_TRUE(QFileInfo::exists(inUserFolder));
 }
 
@@ -436,7 +463,7 @@ TEST_F(SettingsFilesTest, aSaveLeavesNoTemporaryFile)
 {
     writeBytes(cfg, "[General]\r\nDelay=3\r\n");
     FakeFields fields;
-    SettingsFiles::load(m_location, fields);
+    SettingsFolder::load(m_location, fields);
     SettingsFiles::save(m_location, fields);
     SettingsFiles::save(m_location, fields);
     EXPECT_EQ(QDir(m_dir.path())
@@ -500,13 +527,13 @@ TEST_F(SettingsFilesTest, aSaveKilledHalfWayIsCleanedOnTheNextStart)
     // At once, the next start cannot tell it from a save of another copy.
     FakeFields next;
     SettingsLocation nextRun(m_dir.path());
-    SettingsFiles::load(nextRun, next);
+    SettingsFolder::load(nextRun, next);
     EXPECT_TRUE(QFileInfo::exists(path(leftover)));
     EXPECT_EQ(next.m_types, ".htm\r\n");
 
     setAge(path(leftover), 61s);
     SettingsLocation later(m_dir.path());
-    SettingsFiles::load(later, next);
+    SettingsFolder::load(later, next);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { typ });
 }
 #endif
