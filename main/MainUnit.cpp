@@ -9,7 +9,6 @@
 #include "core/Defaults.h"
 #include "core/ErrorReport.h"
 #include "core/OperationError.h"
-#include "settings/SettingsFiles.h"
 #include "walk/DelayConversion.h"
 #include "walk/WalkController.h"
 #include "widgets/AboutBox.h"
@@ -201,11 +200,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
-    if (m_kiosk) {
-        loadSettingsOrDefaults();
-    } else {
-        SettingsFiles::load(m_settingsLocation, *m_configForm);
-    }
+    loadSettingsOrDefaults();
     if (m_settingsOverride) {
         m_settingsOverride(*m_configForm);
     }
@@ -214,17 +209,10 @@ void TMainForm::FormShow()
 
 void TMainForm::loadSettingsOrDefaults()
 {
-    SettingsFiles::loadEach(m_settingsLocation, *m_configForm, [](const OperationError &error) {
-        ErrorReport::show(error.message());
-    });
-    try {
-        DelayConversion::toIntervalMs(m_configForm->delayText());
-    } catch (const OperationError &error) {
-        ErrorReport::show(error.message());
-        qCWarning(lcMain, "La promenade continue avec le délai par défaut de %s s",
-                  qUtf8Printable(Defaults::delay));
-        m_configForm->setDelayText(Defaults::delay);
-    }
+    m_settingsGuard.load(
+        m_kiosk ? SettingsGuard::Mode::Kiosk : SettingsGuard::Mode::Ordinary, m_settingsLocation,
+        *m_configForm, [](const QString &delay) { DelayConversion::toIntervalMs(delay); },
+        [](const OperationError &error) { ErrorReport::show(error.message()); });
 }
 
 void TMainForm::FormCloseQuery()
@@ -237,7 +225,7 @@ void TMainForm::FormClose()
     if (!m_savesSettings) {
         return;
     }
-    SettingsFiles::save(m_settingsLocation, *m_configForm);
+    m_settingsGuard.save(m_settingsLocation, *m_configForm);
 }
 
 void TMainForm::WebBrowserStatusTextChange(const QString &text)
@@ -296,7 +284,7 @@ void TMainForm::StopExecute()
 void TMainForm::BlackUrlExecute()
 {
     m_walk->dropStep();
-    m_configForm->BlackMemo->appendEntry(WebBrowser->locationUrl());
+    m_configForm->appendExcludedEntry(WebBrowser->locationUrl());
     m_walk->openBaseUrl();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ErrorReport.h"
+#include "settings/SettingsGuard.h"
 #include "settings/SettingsLocation.h"
 
 #include <QMainWindow>
@@ -128,6 +129,7 @@ private:
     PaintHold *m_statusPaintHold = nullptr;
     QPointer<TConfigForm> m_configForm;
     SettingsLocation m_settingsLocation;
+    SettingsGuard m_settingsGuard;
     std::function<void(SettingsFields &)> m_settingsOverride;
     bool m_savesSettings = true;
     bool m_placed = false;
