@@ -5,14 +5,22 @@
 #include "VisitorInput.h"
 #include "config/ConfigUnit.h"
 #include "core/FlanoirVersion.h"
+#include "core/ListEntries.h"
+#include "core/OperationError.h"
 #include "desktop/ScreenHoldChoice.h"
 #include "main/MainUnit.h"
+#include "report/WalkRun.h"
+#include "settings/SettingsFields.h"
 #include "walk/WalkController.h"
+#include "walk/WalkJournal.h"
+#include "walk/WalkTimer.h"
 #include "webengine/EngineLanguage.h"
 #include "webengine/WebEngineBrowser.h"
 #include "widgets/ErrorBox.h"
 
 #include <QApplication>
+#include <QTextStream>
+#include <cstdio>
 
 void Program::prepare()
 {
@@ -42,19 +50,31 @@ Program::Program(const ProgramOptions &options)
 { }
 
 Program::Program(const ProgramOptions &options, Parts parts)
-    : m_kiosk(options.kiosk)
+    : m_options(options)
+    , m_kiosk(options.kiosk)
 {
     installErrorSink(std::move(parts.errorSink));
 
-    BrowserControl *browser = parts.browser ? parts.browser : new WebEngineBrowser;
-    m_walk = std::make_unique<WalkController>(browser, &m_random);
-    m_mainForm = std::make_unique<TMainForm>(browser, m_walk.get());
+    m_browser = parts.browser ? parts.browser : new WebEngineBrowser;
+    m_walk = std::make_unique<WalkController>(m_browser, &m_random);
+    // The observers of the walk.
+    new WalkJournal(m_walk->events());
+    ErrorReport::setListener([this, events = m_walk->events()](const QString &message) {
+        ++m_errors;
+        emit events->errorReported(message);
+    });
+    m_mainForm = std::make_unique<TMainForm>(m_browser, m_walk.get());
     if (parts.settingsLocation) {
         m_mainForm->setSettingsLocation(*parts.settingsLocation);
     }
     m_configForm = new TConfigForm(m_mainForm.get(), m_walk.get());
     m_walk->setSettings(m_configForm);
     m_mainForm->setConfigForm(m_configForm);
+    // Once the window is created, which seeds the draws from the clock: a seed given replays a
+    // walk, and the one drawn is told so that it can be replayed.
+    m_seed = options.seed.value_or(RandomGenerator::clockSeed());
+    m_random.seed(m_seed);
+    applyRunSettings();
 
     // The screen stays awake while the walk runs, and is let go before the bus goes away.
     m_screenHold = ScreenHoldChoice::make(parts.bus, [this] { return m_mainForm->windowHandle(); });
@@ -67,6 +87,12 @@ Program::Program(const ProgramOptions &options, Parts parts)
     m_serviceManager.notifyReadyOnFirstShow(m_mainForm.get());
 
     connect(&m_terminationRequests, &TerminationRequests::requested, this, &Program::endForSystem);
+    // The window closed: the loop ends by itself, and the run's reports are finished.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_run) {
+            m_run->finish(QStringLiteral("window_closed"), 0);
+        }
+    });
 
     if (m_kiosk) {
         enterKioskMode();
@@ -76,11 +102,13 @@ Program::Program(const ProgramOptions &options, Parts parts)
 
 Program::~Program()
 {
+    m_run.reset();
     // The compositor's hold goes while the window's surface still exists.
     m_screenHold.reset();
     // Then the window, with the browser it hosts, while the walk it reports to still
     // exists.
     m_mainForm.reset();
+    ErrorReport::setListener({});
     m_walk.reset();
     ErrorReport::setSink({});
 }
@@ -89,6 +117,9 @@ void Program::installErrorSink(ErrorReport::Sink sink)
 {
     if (sink) {
         ErrorReport::setSink(std::move(sink));
+    } else if (m_options.run.bounded()) {
+        // A test run opens no box: its errors are in the log, on standard error.
+        ErrorReport::setSink({});
     } else if (m_kiosk) {
         ErrorBox::installUnattended(unattendedBoxTime);
     } else {
@@ -106,25 +137,112 @@ void Program::enterKioskMode()
     m_terminationRequests.setStatusOnRepeat(0);
 }
 
+void Program::applyRunSettings()
+{
+    if (m_options.setsWalkSettings()) {
+        m_mainForm->setSettingsOverride([options = m_options](SettingsFields &fields) {
+            if (options.baseUrl) {
+                fields.setBaseUrlText(*options.baseUrl);
+            }
+            if (options.delay) {
+                fields.setDelayText(*options.delay);
+            }
+            // One entry a line, as the files hold them.
+            const auto list = [](const QStringList &entries) {
+                return entries.isEmpty()
+                    ? QString()
+                    : entries.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+            };
+            if (options.types) {
+                fields.setTypesText(list(*options.types));
+            }
+            if (options.exclusions) {
+                fields.setExcludedText(list(*options.exclusions));
+            }
+        });
+    }
+    if (m_options.setsWalkSettings() || m_options.run.bounded()) {
+        m_mainForm->setSavesSettings(false);
+    }
+    if (m_options.run.bounded()) {
+        m_walk->setStartsByItself(true);
+    }
+}
+
 void Program::show()
 {
     m_mainForm->show();
 }
 
+std::optional<int> Program::start()
+{
+    show();
+    return startRun();
+}
+
+std::optional<int> Program::startRun()
+{
+    const RunOptions &run = m_options.run;
+    const auto refuse = [](const QString &reason) {
+        QTextStream(stderr) << QCoreApplication::applicationName() << " : " << reason << '\n';
+        return std::optional<int>(WalkRun::runFailed);
+    };
+    if (run.bounded() && m_errors > 0) {
+        return refuse(QStringLiteral("les réglages n'ont pu être lus, la promenade n'a pas lieu"));
+    }
+    if (run.bounded() && m_walk->timer()->interval() == 0) {
+        return refuse(QStringLiteral("une promenade bornée demande un délai non nul"));
+    }
+    if (!run.bounded() && !run.reports()) {
+        return std::nullopt;
+    }
+    const TConfigForm &settings = *m_configForm;
+    const JsonLinesReport::Run description {
+        QStringLiteral(FLANOIR_VERSION),
+        QDateTime::currentDateTime(),
+        run.bounded() ? QStringLiteral("bounded")
+                      : (m_kiosk ? QStringLiteral("kiosk") : QStringLiteral("ordinary")),
+        m_seed,
+        settings.baseUrlText(),
+        settings.delayText(),
+        ListEntries::all(settings.typesText()),
+        ListEntries::all(settings.excludedText()),
+    };
+    try {
+        m_run = std::make_unique<WalkRun>(m_walk->events(), run, description);
+    } catch (const OperationError &error) {
+        return refuse(error.message());
+    }
+    // Queued: the run ends once the page that reached the bound has been written.
+    connect(
+        m_run.get(), &WalkRun::boundReached, this,
+        [this](const QString &reason) { quit(WalkRun::passed, reason); }, Qt::QueuedConnection);
+    m_run->start();
+    return std::nullopt;
+}
+
+void Program::quit(int status, const QString &reason)
+{
+    if (m_run) {
+        status = m_run->finish(reason, status);
+    }
+    QCoreApplication::exit(status);
+}
+
 void Program::endForSystem()
 {
-    if (m_kiosk) {
+    if (m_kiosk || m_options.run.bounded()) {
         qCInfo(lcApp, "Arrêt demandé par le système");
-        QCoreApplication::exit(0);
+        quit(0, QStringLiteral("signal"));
         return;
     }
     qCInfo(lcApp, "Arrêt demandé par le système : enregistrement des réglages");
     if (!m_mainForm->closeForSystem()) {
         qCWarning(lcApp, "Réglages non enregistrés ; le programme s'arrête quand même");
-        QCoreApplication::exit(1);
+        quit(1, QStringLiteral("signal"));
         return;
     }
-    QCoreApplication::exit(0);
+    quit(0, QStringLiteral("signal"));
 }
 
 #include "moc_Program.cpp"

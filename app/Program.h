@@ -15,6 +15,7 @@
 #include <optional>
 
 class BrowserControl;
+class WalkRun;
 class TConfigForm;
 class TMainForm;
 class WalkController;
@@ -61,6 +62,10 @@ public:
 
     // Shows the main window, which reads the settings and opens the welcome page.
     void show();
+    // Shows the main window and starts what the command line asked of this run: its reports,
+    // and for a bounded run the walk itself. Gives the status to end with at once when the run
+    // cannot be made (the reason is on standard error).
+    std::optional<int> start();
     // The system asks the program to end (the unit's stop, the end of the session, Ctrl+C). In
     // kiosk mode the event loop ends at once with status 0, nothing saved. Otherwise the walk
     // stops and the settings are saved, and the loop ends with status 0, or 1 when the save
@@ -68,15 +73,28 @@ public:
     void endForSystem();
 
     TMainForm &mainForm() const { return *m_mainForm; }
+    quint32 seed() const { return m_seed; }
     TConfigForm &configForm() const { return *m_configForm; }
     WalkController &walk() const { return *m_walk; }
+    BrowserControl &browser() const { return *m_browser; }
 
 private:
     void installErrorSink(ErrorReport::Sink sink);
     void enterKioskMode();
+    void applyRunSettings();
+    std::optional<int> startRun();
+    // Ends the event loop with status, after the run's reports have been finished.
+    void quit(int status, const QString &reason);
 
+    ProgramOptions m_options;
     bool m_kiosk;
+    quint32 m_seed = 0;
+    // Errors reported since the program started.
+    int m_errors = 0;
+    std::unique_ptr<WalkRun> m_run;
     RandomGenerator m_random;
+    // Owned by the main window, which hosts its view.
+    BrowserControl *m_browser;
     std::unique_ptr<WalkController> m_walk;
     // Destroyed before the walk: the window's browser reports to the walk until it goes.
     std::unique_ptr<TMainForm> m_mainForm;

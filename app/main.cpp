@@ -9,6 +9,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     Program::nameApplication();
     Program program(ProgramOptions::fromCommandLine(QApplication::arguments()));
-    program.show();
+    if (const auto status = program.start()) {
+        return *status;
+    }
     return QApplication::exec();
 }

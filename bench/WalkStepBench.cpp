@@ -159,7 +159,8 @@ public:
     {
         const int before = m_starts;
         m_browser->navigate(url);
-        if (!waitForLoad(before) || m_browser->locationUrl() != url || !form().Timer->isEnabled()) {
+        if (!waitForLoad(before) || m_browser->locationUrl() != url
+            || !walk().timer()->isEnabled()) {
             return false;
         }
         pause(settleMs);
@@ -301,7 +302,7 @@ bool WalkStepBench::prepare()
     m_program.config().setBaseUrlText(m_server.url());
     m_program.config().setTypesText(QStringLiteral(".htm\r\n.html\r\n.php\r\n.php3\r\n"));
     m_program.config().setExcludedText(excludedText(m_server.url()));
-    if (m_program.form().Timer->interval() != 0) {
+    if (m_program.walk().timer()->interval() != 0) {
         fail(QStringLiteral("the walk timer would tick by itself"));
         return false;
     }
@@ -310,14 +311,14 @@ bool WalkStepBench::prepare()
 
 bool WalkStepBench::measureStep(int links, PageCase pageCase)
 {
-    TMainForm &form = m_program.form();
     TracingBrowser &browser = m_program.browser();
     const QString page = url(links, pageCase);
     if (!m_program.open(page, m_options.settleMs)) {
         fail(QStringLiteral("%1 did not load").arg(page));
         return false;
     }
-    if (!form.Timer->isEnabled() || form.Timer->isCounting() || m_program.walk().isStepPending()) {
+    if (!m_program.walk().timer()->isEnabled() || m_program.walk().timer()->isCounting()
+        || m_program.walk().isStepPending()) {
         fail(QStringLiteral("the walk is not idle on %1").arg(page));
         return false;
     }
@@ -332,7 +333,7 @@ bool WalkStepBench::measureStep(int links, PageCase pageCase)
                                              });
     const int startsBefore = m_program.starts();
     browser.startTrace();
-    form.TimerTimer();
+    m_program.walk().TimerTimer();
     const bool navigated = wait.run();
     QObject::disconnect(connection);
     if (!navigated) {

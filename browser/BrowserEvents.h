@@ -86,6 +86,8 @@ struct RendererTermination
     int exitCode = 0;
     // The page it showed, without its user-info.
     QString address;
+    // The renderer's process, when the browser ended it.
+    qint64 processId = 0;
 };
 
 Q_DECLARE_METATYPE(PageLoad)

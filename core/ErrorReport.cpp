@@ -23,9 +23,18 @@ int &openBoxes()
     return open;
 }
 
+ErrorReport::Listener &currentListener()
+{
+    static ErrorReport::Listener listener;
+    return listener;
+}
+
 void logError(const QString &shown)
 {
     qCWarning(lcCore, "Erreur : %s", qUtf8Printable(shown));
+    if (currentListener()) {
+        currentListener()(shown);
+    }
 }
 
 } // namespace
@@ -50,6 +59,11 @@ QString withFullStop(const QString &message)
 void setSink(Sink sink)
 {
     currentSink() = std::move(sink);
+}
+
+void setListener(Listener listener)
+{
+    currentListener() = std::move(listener);
 }
 
 void show(const QString &message)

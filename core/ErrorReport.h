@@ -24,6 +24,11 @@ void setSink(Sink sink);
 // must not bury the screen in boxes.
 void show(const QString &message);
 
+// Receives the message of every error, shown or logged only, before the sink: an observer of the
+// walk's events. Empty by default.
+using Listener = std::function<void(const QString &message)>;
+void setListener(Listener listener);
+
 // For a sink whose box stays on screen after it returns: until box is destroyed, the messages
 // that follow are logged only, as while a box that the sink waits on is open.
 void keepBoxOpenWhile(QObject *box);

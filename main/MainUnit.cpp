@@ -1,22 +1,22 @@
 #include "MainUnit.h"
 
+#include "FullScreenKeeper.h"
 #include "MainLog.h"
+#include "MainToolBar.h"
+#include "WindowPlacement.h"
 #include "browser/BrowserControl.h"
 #include "config/ConfigUnit.h"
 #include "core/Defaults.h"
 #include "core/ErrorReport.h"
 #include "core/OperationError.h"
-#include "settings/SettingsFiles.h"
 #include "walk/DelayConversion.h"
 #include "walk/WalkController.h"
-#include "walk/WalkTimer.h"
 #include "widgets/AboutBox.h"
 #include "widgets/ClassicLook.h"
 #include "widgets/FlatHint.h"
 #include "widgets/MemoEdit.h"
 #include "widgets/PaintHold.h"
 #include "widgets/PictureList.h"
-#include "widgets/SvgPicture.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,23 +26,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
-#include <QWindowStateChangeEvent>
 
 const QString TMainForm::makerHint = Defaults::makerHomePage;
 
 namespace {
 
-// Toolbar geometry, in pixels.
-constexpr int buttonWidth = 23;
-constexpr int buttonHeight = 22;
-constexpr int separatorWidth = 8;
-constexpr int toolBarEdge = 2;
-constexpr int toolBarHeight = buttonHeight + 2 * toolBarEdge;
 // Long enough for the engine to send a page's request after a navigation starts, short enough
 // that nobody sees the status bar lag.
 constexpr int statusPaintHoldMs = 100;
@@ -52,13 +43,12 @@ constexpr int statusPaintHoldMs = 100;
 TMainForm::TMainForm(BrowserControl *browser, WalkController *walk, QWidget *parent)
     : QMainWindow(parent)
     , WebBrowser(browser)
-    , Timer(walk->timer())
     , StatusBar(new QStatusBar(this))
     , GrayImageList(new PictureList(QStringLiteral(":/icons/gray-"), 9, devicePixelRatioF()))
     , ColorImageList(new PictureList(QStringLiteral(":/icons/color-"), 9, devicePixelRatioF()))
-    , m_flatHint(new FlatHint(this))
     , m_statusPanel(new QLabel(StatusBar))
     , m_walk(walk)
+    , m_placement(new WindowPlacement(this, outerSize))
     , m_settingsLocation(SettingsLocation::forCurrentUser(QCoreApplication::applicationDirPath()))
 {
     setWindowTitle(QStringLiteral("Ternisk Flanoir"));
@@ -66,15 +56,25 @@ TMainForm::TMainForm(BrowserControl *browser, WalkController *walk, QWidget *par
     setFont(ClassicLook::font());
     setPalette(ClassicLook::onButtonFace(palette()));
     setContextMenuPolicy(Qt::NoContextMenu);
+    // The hints of the whole application take the program's colours.
+    new FlatHint(this);
 
     createActions();
-    createToolBar();
+    ToolBar1 = new MainToolBar(
+        { PrevPage, NextPage, Upd, Stop, BlackUrl, AppConfig, FullScreen, Exit, toolBarIcon(8) },
+        this);
+    ProgressBar = ToolBar1->progressBar();
+    Image1 = ToolBar1->logo();
+    Image1->installEventFilter(this);
+    connect(ToolBar1->aboutButton(), &QToolButton::clicked, this,
+            guarded(&TMainForm::ToolButton14Click));
     setMenuWidget(ToolBar1);
     WebBrowser->setParent(this);
     // A browser without a view leaves the area blank, as a browser shows nothing before its first
     // page.
     QWidget *view = WebBrowser->widget();
     setCentralWidget(view ? view : new QWidget(this));
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(19);
     StatusBar->setSizeGripEnabled(true);
     // A long address must not widen the window: the panel shows what fits.
@@ -85,19 +85,11 @@ TMainForm::TMainForm(BrowserControl *browser, WalkController *walk, QWidget *par
     StatusBar->addWidget(m_statusPanel, 1);
     setStatusBar(StatusBar);
     m_statusPaintHold = new PaintHold({ StatusBar, ProgressBar }, statusPaintHoldMs, this);
-    resize(outerSize - QSize(8, 34));
 
-    connect(WebBrowser, &BrowserControl::navigationStarted, this,
-            guarded(&TMainForm::WebBrowserBeforeNavigate2));
-    connect(WebBrowser, &BrowserControl::documentComplete, this,
-            guarded(&TMainForm::WebBrowserDocumentComplete));
-    connect(WebBrowser, &BrowserControl::requestRefused, m_walk,
-            &WalkController::handleRequestRefused);
     connect(WebBrowser, &BrowserControl::statusTextChanged, this,
             guarded(&TMainForm::WebBrowserStatusTextChange));
     connect(WebBrowser, &BrowserControl::progressChanged, this,
             guarded(&TMainForm::WebBrowserProgressChange));
-    connect(Timer, &WalkTimer::timeout, this, guarded(&TMainForm::TimerTimer));
 
     guarded (&TMainForm::FormCreate)();
 }
@@ -156,100 +148,9 @@ void TMainForm::createActions()
     FullScreen->setCheckable(true);
 }
 
-void TMainForm::createToolBar()
-{
-    ToolBar1 = new QFrame(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(toolBarHeight);
-    // Edges on the left, top and bottom sides, none on the right.
-    ToolBar1->setStyleSheet(QStringLiteral(
-        "#ToolBar1 { border-style: solid; border-width: 1px 0px 1px 1px;"
-        " border-color: palette(dark) palette(light) palette(light) palette(dark); }"));
-    auto *items = new QWidget(ToolBar1);
-    items->setObjectName(QStringLiteral("ToolBar1Items"));
-    items->move(toolBarEdge, toolBarEdge);
-    items->resize(4096, buttonHeight);
-
-    const auto addButton = [&](const QString &name, int left, QAction *action) {
-        auto *button = new QToolButton(items);
-        button->setObjectName(name);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setIconSize(QSize(PictureList::pictureSize, PictureList::pictureSize));
-        button->setFocusPolicy(Qt::NoFocus);
-        if (action) {
-            button->setDefaultAction(action);
-        }
-        button->setGeometry(left, 0, buttonWidth, buttonHeight);
-        return button;
-    };
-    const auto addSeparator = [&](const QString &name, int left) {
-        auto *separator = new QFrame(items);
-        separator->setObjectName(name);
-        separator->setGeometry(left, 0, separatorWidth, buttonHeight);
-        auto *line = new QFrame(separator);
-        line->setFrameShape(QFrame::VLine);
-        line->setFrameShadow(QFrame::Sunken);
-        line->setGeometry(separatorWidth / 2 - 1, 1, 2, buttonHeight - 2);
-    };
-
-    PubPanel = new QFrame(items);
-    PubPanel->setObjectName(QStringLiteral("PubPanel"));
-    PubPanel->setGeometry(0, 0, 153, buttonHeight);
-    Image1 = new QLabel(PubPanel);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 153, buttonHeight);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(SvgPicture::render(QStringLiteral(":/icons/logo.svg"), QSize(150, 22),
-                                         devicePixelRatioF()));
-    Image1->setCursor(Qt::PointingHandCursor);
-    Image1->setToolTip(makerHint);
-    Image1->installEventFilter(this);
-
-    addSeparator(QStringLiteral("ToolButton13"), 153);
-    addButton(QStringLiteral("ToolButton2"), 161, PrevPage);
-    addButton(QStringLiteral("ToolButton3"), 184, NextPage);
-    addSeparator(QStringLiteral("ToolButton5"), 207);
-    addButton(QStringLiteral("ToolButton4"), 215, Upd);
-    addButton(QStringLiteral("ToolButton7"), 238, Stop);
-    addSeparator(QStringLiteral("ToolButton8"), 261);
-    addButton(QStringLiteral("ToolButton9"), 269, BlackUrl);
-    addSeparator(QStringLiteral("ToolButton6"), 292);
-    addButton(QStringLiteral("ToolButton1"), 300, AppConfig);
-
-    ProgressPanel = new QFrame(items);
-    ProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
-    ProgressPanel->setGeometry(323, 0, 185, buttonHeight);
-    ProgressBar = new QProgressBar(ProgressPanel);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setGeometry(18, 2, 150, 17);
-    ProgressBar->setOrientation(Qt::Horizontal);
-    ProgressBar->setTextVisible(false);
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setValue(0);
-
-    auto *fullScreenButton = addButton(QStringLiteral("ToolButton11"), 508, FullScreen);
-    fullScreenButton->setCheckable(true);
-    addSeparator(QStringLiteral("ToolButton12"), 531);
-    ToolButton14 = addButton(QStringLiteral("ToolButton14"), 539, nullptr);
-    ToolButton14->setIcon(toolBarIcon(8));
-    ToolButton14->setToolTip(QStringLiteral("A propos..."));
-    connect(ToolButton14, &QToolButton::clicked, this, guarded(&TMainForm::ToolButton14Click));
-    addButton(QStringLiteral("ToolButton10"), 562, Exit);
-}
-
 QList<QWidget *> TMainForm::toolBarItems() const
 {
-    const auto *items = ToolBar1->findChild<QWidget *>(QStringLiteral("ToolBar1Items"));
-    QList<QWidget *> ordered;
-    for (QObject *child : items->children()) {
-        if (auto *widget = qobject_cast<QWidget *>(child)) {
-            ordered.append(widget);
-        }
-    }
-    std::sort(ordered.begin(), ordered.end(),
-              [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
-    return ordered;
+    return ToolBar1->items();
 }
 
 void TMainForm::setConfigForm(TConfigForm *configForm)
@@ -275,33 +176,15 @@ QString TMainForm::statusText() const
 void TMainForm::enterKioskMode()
 {
     m_kiosk = true;
-    showVisitorCommandsOnly();
-    Image1->setCursor(Qt::ArrowCursor);
-    Image1->setToolTip(QString());
-    StatusBar->hide();
-    FullScreen->setChecked(true);
-    setWindowFlag(Qt::FramelessWindowHint, true);
-    setWindowState(Qt::WindowFullScreen);
-}
-
-void TMainForm::showVisitorCommandsOnly()
-{
-    static const QStringList visitorItems {
-        QStringLiteral("PubPanel"),     QStringLiteral("ToolButton13"),
-        QStringLiteral("ToolButton2"),  QStringLiteral("ToolButton3"),
-        QStringLiteral("ToolButton5"),  QStringLiteral("ToolButton4"),
-        QStringLiteral("ProgressPanel")
-    };
-    for (QWidget *item : toolBarItems()) {
-        item->setVisible(visitorItems.contains(item->objectName()));
-    }
+    ToolBar1->showVisitorCommandsOnly();
     for (QAction *command : { Stop, BlackUrl, AppConfig, FullScreen, Exit }) {
         command->setVisible(false);
         command->setEnabled(false);
     }
-    // The progress closes up to the last command left, where the configuration command stood.
-    ProgressPanel->move(findChild<QWidget *>(QStringLiteral("ToolButton4"))->geometry().right() + 1,
-                        ProgressPanel->y());
+    StatusBar->hide();
+    FullScreen->setChecked(true);
+    m_placement->startFullScreen();
+    new FullScreenKeeper(this);
 }
 
 bool TMainForm::closeForSystem()
@@ -317,27 +200,19 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
-    if (m_kiosk) {
-        loadSettingsOrDefaults();
-    } else {
-        SettingsFiles::load(m_settingsLocation, *m_configForm);
+    loadSettingsOrDefaults();
+    if (m_settingsOverride) {
+        m_settingsOverride(*m_configForm);
     }
     m_walk->openWelcomePage(welcomePagePath());
 }
 
 void TMainForm::loadSettingsOrDefaults()
 {
-    SettingsFiles::loadEach(m_settingsLocation, *m_configForm, [](const OperationError &error) {
-        ErrorReport::show(error.message());
-    });
-    try {
-        DelayConversion::toIntervalMs(m_configForm->delayText());
-    } catch (const OperationError &error) {
-        ErrorReport::show(error.message());
-        qCWarning(lcMain, "La promenade continue avec le délai par défaut de %s s",
-                  qUtf8Printable(Defaults::delay));
-        m_configForm->setDelayText(Defaults::delay);
-    }
+    m_settingsGuard.load(
+        m_kiosk ? SettingsGuard::Mode::Kiosk : SettingsGuard::Mode::Ordinary, m_settingsLocation,
+        *m_configForm, [](const QString &delay) { DelayConversion::toIntervalMs(delay); },
+        [](const OperationError &error) { ErrorReport::show(error.message()); });
 }
 
 void TMainForm::FormCloseQuery()
@@ -347,17 +222,10 @@ void TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
-    SettingsFiles::save(m_settingsLocation, *m_configForm);
-}
-
-void TMainForm::WebBrowserBeforeNavigate2(NavigationCause cause)
-{
-    m_walk->handleNavigationStarted(cause);
-}
-
-void TMainForm::WebBrowserDocumentComplete()
-{
-    m_walk->handleDocumentComplete();
+    if (!m_savesSettings) {
+        return;
+    }
+    m_settingsGuard.save(m_settingsLocation, *m_configForm);
 }
 
 void TMainForm::WebBrowserStatusTextChange(const QString &text)
@@ -377,11 +245,6 @@ void TMainForm::WebBrowserProgressChange(int progress, int progressMax)
     }
     ProgressBar->setMaximum(progressMax);
     ProgressBar->setValue(progress);
-}
-
-void TMainForm::TimerTimer()
-{
-    m_walk->takeStep();
 }
 
 void TMainForm::PrevPageExecute()
@@ -421,7 +284,7 @@ void TMainForm::StopExecute()
 void TMainForm::BlackUrlExecute()
 {
     m_walk->dropStep();
-    m_configForm->BlackMemo->appendEntry(WebBrowser->locationUrl());
+    m_configForm->appendExcludedEntry(WebBrowser->locationUrl());
     m_walk->openBaseUrl();
 }
 
@@ -435,19 +298,8 @@ void TMainForm::FullScreenExecute()
     m_walk->pause();
     const bool fullScreen = FullScreen->isChecked();
     StatusBar->setVisible(!fullScreen);
-    if (fullScreen) {
-        m_normalGeometry = normalGeometry();
-    }
     m_switchingFullScreen = true;
-    setWindowFlag(Qt::FramelessWindowHint, fullScreen);
-    // Full screen, not maximised: a maximised window leaves the desktop's panels on screen.
-    setWindowState(fullScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
-    // Placed before it is shown again: left to the window manager, the framed window comes back
-    // shifted by its frame at every switch.
-    if (!fullScreen && m_normalGeometry.isValid()) {
-        setGeometry(m_normalGeometry);
-    }
-    show();
+    m_placement->switchFullScreen(fullScreen);
     m_switchingFullScreen = false;
     m_walk->restartFromBaseUrl();
 }
@@ -481,61 +333,18 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainForm::placeAtFirstShow()
-{
-    // Outer size 870 x 600 whatever the frame, centred on the screen. A window manager tells the
-    // frame only once the window is mapped: until then the frame of a classic caption is assumed.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(outerSize - (frame.isNull() ? QSize(8, 34) : frame));
-    if (const QScreen *screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.center() - QPoint(outerSize.width() / 2, outerSize.height() / 2));
-    }
-    if (frame.isNull()) {
-        QTimer::singleShot(frameSettleMs, this, [this] {
-            const QSize settled = frameGeometry().size() - geometry().size();
-            if (!settled.isNull() && windowState() == Qt::WindowNoState
-                && frameGeometry().size() != outerSize) {
-                resize(outerSize - settled);
-            }
-        });
-    }
-}
-
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!m_placed) {
         m_placed = true;
         if (!m_kiosk) {
-            placeAtFirstShow();
+            m_placement->placeAtFirstShow();
         }
     }
     // A window restored from minimised is shown by the system, not by the program.
     if (!event->spontaneous() && !m_switchingFullScreen) {
         guarded (&TMainForm::FormShow)();
-    }
-}
-
-void TMainForm::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    // Whatever the window manager offers a passer-by (minimise, restore, a window menu), the kiosk
-    // comes back full screen. Some window managers also report a plain state while they map the
-    // window, before they give it the full screen it asked for: that is put right silently.
-    if (m_kiosk && event->type() == QEvent::WindowStateChange
-        && windowState() != Qt::WindowFullScreen) {
-        const bool leftFullScreen
-            = static_cast<QWindowStateChangeEvent *>(event)->oldState() == Qt::WindowFullScreen;
-        QTimer::singleShot(0, this, [this, leftFullScreen] {
-            if (windowState() == Qt::WindowFullScreen) {
-                return;
-            }
-            if (leftFullScreen) {
-                qCInfo(lcMain, "Plein écran rétabli");
-            }
-            setWindowState(Qt::WindowFullScreen);
-        });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ErrorReport.h"
+#include "settings/SettingsGuard.h"
 #include "settings/SettingsLocation.h"
 
 #include <QMainWindow>
@@ -8,22 +9,22 @@
 #include <functional>
 
 class BrowserControl;
-enum class NavigationCause;
-class FlatHint;
+class MainToolBar;
 class PaintHold;
 class PictureList;
 class QAction;
-class QFrame;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
 class QToolButton;
+class SettingsFields;
 class TConfigForm;
 class WalkController;
-class WalkTimer;
+class WindowPlacement;
 
-// The main window: shows the page, the status, the progress and the toolbar, and hands the
-// browser's events and the toolbar's commands to the walk.
+// The main window: shows the page, the browser's status and progress and the toolbar, and hands
+// the toolbar's commands to the walk, which takes the browser's navigation events itself. Its
+// controls are its own; tests find them by their object names.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -39,6 +40,13 @@ public:
     void setSettingsLocation(const SettingsLocation &location) { m_settingsLocation = location; }
     const SettingsLocation &settingsLocation() const { return m_settingsLocation; }
     QString welcomePagePath() const;
+    // Values of this run that win over the settings files, applied after each load.
+    void setSettingsOverride(std::function<void(SettingsFields &)> override)
+    {
+        m_settingsOverride = std::move(override);
+    }
+    // Off: closing writes no settings file.
+    void setSavesSettings(bool saves) { m_savesSettings = saves; }
 
     // A screen that nobody from the staff watches, for good; called before the window is first
     // shown. The window shows full screen and stays so; the toolbar keeps only what a visitor may
@@ -56,11 +64,8 @@ public:
     void FormShow();
     void FormCloseQuery();
     void FormClose();
-    void WebBrowserBeforeNavigate2(NavigationCause cause);
-    void WebBrowserDocumentComplete();
     void WebBrowserStatusTextChange(const QString &text);
     void WebBrowserProgressChange(int progress, int progressMax);
-    void TimerTimer();
 
     // Commands.
     void PrevPageExecute();
@@ -75,50 +80,24 @@ public:
     void ToolButton14Click();
 
     QString statusText() const;
-
-    BrowserControl *WebBrowser = nullptr;
-    WalkTimer *Timer = nullptr;
-    QStatusBar *StatusBar = nullptr;
-    QProgressBar *ProgressBar = nullptr;
-    QFrame *ToolBar1 = nullptr;
-    QFrame *PubPanel = nullptr;
-    QLabel *Image1 = nullptr;
-    QFrame *ProgressPanel = nullptr;
-    QToolButton *ToolButton14 = nullptr;
-
-    QAction *AppConfig = nullptr;
-    QAction *PrevPage = nullptr;
-    QAction *NextPage = nullptr;
-    QAction *Upd = nullptr;
-    QAction *Stop = nullptr;
-    QAction *BlackUrl = nullptr;
-    QAction *Exit = nullptr;
-    QAction *FullScreen = nullptr;
-
     // The toolbar's items by name, left to right, as they are laid out.
     QList<QWidget *> toolBarItems() const;
 
     static constexpr QSize outerSize { 870, 600 };
-    // How long the window manager may take to frame the window after it is first shown.
-    static constexpr int frameSettleMs = 300;
     static const QString makerHint;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createActions();
-    void createToolBar();
     QAction *createAction(const QString &name, const QString &caption, const QString &hint,
                           int picture, void (TMainForm::*handler)());
     QIcon toolBarIcon(int picture) const;
-    void placeAtFirstShow();
     void loadSettingsOrDefaults();
     void historyMove(const std::function<void()> &move);
-    void showVisitorCommandsOnly();
     // A slot that runs handler under the error guard, as every event handler runs.
     template<typename... Args> auto guarded(void (TMainForm::*handler)(Args...))
     {
@@ -127,19 +106,34 @@ private:
         };
     }
 
-    PictureList *GrayImageList = nullptr;
-    PictureList *ColorImageList = nullptr;
-    FlatHint *m_flatHint = nullptr;
-    QLabel *m_statusPanel = nullptr;
+    BrowserControl *WebBrowser;
+    QStatusBar *StatusBar;
+    PictureList *GrayImageList;
+    PictureList *ColorImageList;
+    QAction *AppConfig = nullptr;
+    QAction *PrevPage = nullptr;
+    QAction *NextPage = nullptr;
+    QAction *Upd = nullptr;
+    QAction *Stop = nullptr;
+    QAction *BlackUrl = nullptr;
+    QAction *Exit = nullptr;
+    QAction *FullScreen = nullptr;
+    MainToolBar *ToolBar1 = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QLabel *Image1 = nullptr;
+
+    QLabel *m_statusPanel;
     WalkController *m_walk;
+    WindowPlacement *m_placement;
     // The status bar and the progress bar paint at most once per hold.
     PaintHold *m_statusPaintHold = nullptr;
     QPointer<TConfigForm> m_configForm;
     SettingsLocation m_settingsLocation;
+    SettingsGuard m_settingsGuard;
+    std::function<void(SettingsFields &)> m_settingsOverride;
+    bool m_savesSettings = true;
     bool m_placed = false;
     bool m_kiosk = false;
     // The frame change of a full-screen switch hides and shows the window: not a new show.
     bool m_switchingFullScreen = false;
-    // Where the window was, and how large, before it went full screen.
-    QRect m_normalGeometry;
 };

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "SettingsLog.h"
 #include "TextFile.h"
 #include "core/OperationError.h"
 
@@ -155,32 +156,47 @@ QString unquoted(QStringView value)
 QString IniFile::readString(const QString &path, const QString &section, const QString &key,
                             const QString &defaultValue)
 {
-    if (!QFileInfo(path).isFile()) {
-        return defaultValue;
-    }
-    std::optional<TextFile::Content> content;
     try {
-        content = TextFile::read(path);
+        return readStrings(path, section, { { key, defaultValue } }).constFirst();
     } catch (const OperationError &) {
         // Windows answers the default for a profile it cannot read.
         return defaultValue;
     }
-    if (!content) {
-        return defaultValue;
+}
+
+QStringList IniFile::readStrings(const QString &path, const QString &section,
+                                 const Values &keysAndDefaults)
+{
+    QStringList values;
+    for (const auto &[key, defaultValue] : keysAndDefaults) {
+        values.append(defaultValue);
     }
+    if (!QFileInfo(path).isFile()) {
+        return values;
+    }
+    const std::optional<TextFile::Content> content = TextFile::read(path);
     const QStringList lines = splitLines(content->text);
     const std::optional<SectionRange> range = findSection(lines, section);
     if (!range) {
-        return defaultValue;
+        return values;
     }
-    const std::optional<qsizetype> index = findKey(lines, *range, key);
-    if (!index) {
-        return defaultValue;
+    for (qsizetype i = 0; i < keysAndDefaults.size(); ++i) {
+        if (const std::optional<qsizetype> index
+            = findKey(lines, *range, keysAndDefaults[i].first)) {
+            values[i] = unquoted(keyLine(lines[*index])->value);
+        }
     }
-    return unquoted(keyLine(lines[*index])->value);
+    return values;
 }
 
 namespace {
+
+// The message of a failed write says only which file, as on Windows: its cause goes to the journal.
+[[noreturn]] void raiseHidingCause(const QString &message, const OperationError &cause)
+{
+    qCWarning(lcSettings, "%s : %s", qUtf8Printable(message), qUtf8Printable(cause.message()));
+    throw OperationError(message);
+}
 
 void setValue(QStringList &lines, const QString &section, const QString &key, const QString &value)
 {
@@ -220,9 +236,9 @@ void IniFile::writeStrings(const QString &path, const QString &section, const Va
     if (QFileInfo::exists(path)) {
         try {
             content = TextFile::read(path).value_or(TextFile::Content {});
-        } catch (const OperationError &) {
+        } catch (const OperationError &error) {
             // Writing blind would wipe the rest of a file we could not read.
-            throw OperationError(failure);
+            raiseHidingCause(failure, error);
         }
     }
 
@@ -238,7 +254,7 @@ void IniFile::writeStrings(const QString &path, const QString &section, const Va
     }
     try {
         TextFile::write(path, text, content.encoding);
-    } catch (const OperationError &) {
-        throw OperationError(failure);
+    } catch (const OperationError &error) {
+        raiseHidingCause(failure, error);
     }
 }

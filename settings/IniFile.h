@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 // Reads and writes single values of an INI file the way Windows' private-profile functions do,
@@ -18,6 +19,12 @@ public:
     // would write it back cut.
     static QString readString(const QString &path, const QString &section, const QString &key,
                               const QString &defaultValue);
+    // Several keys of section, each with its default, from one reading of the file, by the same
+    // rules; but a file that exists and cannot be read raises OperationError "Impossible d'ouvrir
+    // le fichier "<path>". <reason>" instead of giving the defaults.
+    using Values = QList<std::pair<QString, QString>>;
+    static QStringList readStrings(const QString &path, const QString &section,
+                                   const Values &keysAndDefaults);
     // Sets key in section to value, creating the file, the section or the key as needed.
     // Raises OperationError "Impossible d'écrire dans <path>" on failure, leaving the file as
     // it was.
@@ -25,6 +32,5 @@ public:
                             const QString &value);
     // Sets several keys of section at once, in one replacement of the file: a crash never leaves
     // some of them written and the others not.
-    using Values = QList<std::pair<QString, QString>>;
     static void writeStrings(const QString &path, const QString &section, const Values &values);
 };

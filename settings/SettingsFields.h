@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ListEntries.h"
+
 #include <QString>
 
 // The four walk settings as the fields that hold them while the program runs. The settings
@@ -19,4 +21,10 @@ public:
     virtual void setTypesText(const QString &text) = 0;
     virtual QString excludedText() const = 0;
     virtual void setExcludedText(const QString &text) = 0;
+
+    // The excluded prefixes with entry as their new last entry.
+    void appendExcludedEntry(const QString &entry)
+    {
+        setExcludedText(ListEntries::appended(excludedText(), entry));
+    }
 };

@@ -1,6 +1,7 @@
 #include "SettingsFiles.h"
 
 #include "IniFile.h"
+#include "SaveLeftovers.h"
 #include "SettingsFields.h"
 #include "SettingsLocation.h"
 #include "SettingsLog.h"
@@ -61,25 +62,15 @@ void loadList(SettingsLocation &location, const QString &fileName,
 void loadConfig(SettingsLocation &location, SettingsFields &fields)
 {
     const QString configPath = location.placeForReading(SettingsFiles::configFileName);
-    fields.setBaseUrlText(IniFile::readString(configPath, SettingsFiles::configSection,
-                                              SettingsFiles::baseUrlKey, Defaults::baseUrl));
-    fields.setDelayText(IniFile::readString(configPath, SettingsFiles::configSection,
-                                            SettingsFiles::delayKey, Defaults::delay));
+    naming(configPath, "de la lecture de", [&] {
+        const QStringList values
+            = IniFile::readStrings(configPath, SettingsFiles::configSection,
+                                   { { SettingsFiles::baseUrlKey, Defaults::baseUrl },
+                                     { SettingsFiles::delayKey, Defaults::delay } });
+        fields.setBaseUrlText(values.at(0));
+        fields.setDelayText(values.at(1));
+    });
 }
-
-// The reads of a load, in their order: the types, the excluded prefixes, the base URL and delay.
-using Reading = void (*)(SettingsLocation &, SettingsFields &);
-constexpr Reading readings[] = {
-    [](SettingsLocation &location, SettingsFields &fields) {
-        loadList(location, SettingsFiles::typesFileName,
-                 [&fields](const QString &text) { fields.setTypesText(text); });
-    },
-    [](SettingsLocation &location, SettingsFields &fields) {
-        loadList(location, SettingsFiles::excludedFileName,
-                 [&fields](const QString &text) { fields.setExcludedText(text); });
-    },
-    loadConfig,
-};
 
 void saveList(SettingsLocation &location, const QString &fileName, const QString &text)
 {
@@ -89,35 +80,88 @@ void saveList(SettingsLocation &location, const QString &fileName, const QString
     });
 }
 
-} // namespace
-
-void SettingsFiles::load(SettingsLocation &location, SettingsFields &fields)
+void saveConfig(SettingsLocation &location, const SettingsFields &fields)
 {
-    loadEach(location, fields, [](const OperationError &error) { throw error; });
+    const QString configPath = location.placeForSaving(SettingsFiles::configFileName,
+                                                       SettingsLocation::Saving::UpdatedInPlace);
+    naming(configPath, "de l'enregistrement de", [&] {
+        IniFile::writeStrings(configPath, SettingsFiles::configSection,
+                              { { SettingsFiles::baseUrlKey, fields.baseUrlText() },
+                                { SettingsFiles::delayKey, fields.delayText() } });
+    });
 }
 
-void SettingsFiles::loadEach(SettingsLocation &location, SettingsFields &fields,
-                             const std::function<void(const OperationError &)> &failed)
+void readFile(SettingsFiles::File file, SettingsLocation &location, SettingsFields &fields)
 {
-    for (const auto &read : readings) {
+    switch (file) {
+    case SettingsFiles::File::Types:
+        loadList(location, SettingsFiles::typesFileName,
+                 [&fields](const QString &text) { fields.setTypesText(text); });
+        break;
+    case SettingsFiles::File::Excluded:
+        loadList(location, SettingsFiles::excludedFileName,
+                 [&fields](const QString &text) { fields.setExcludedText(text); });
+        break;
+    case SettingsFiles::File::Config:
+        loadConfig(location, fields);
+        break;
+    }
+}
+
+void writeFile(SettingsFiles::File file, SettingsLocation &location, const SettingsFields &fields)
+{
+    switch (file) {
+    case SettingsFiles::File::Types:
+        saveList(location, SettingsFiles::typesFileName, fields.typesText());
+        break;
+    case SettingsFiles::File::Excluded:
+        saveList(location, SettingsFiles::excludedFileName, fields.excludedText());
+        break;
+    case SettingsFiles::File::Config:
+        saveConfig(location, fields);
+        break;
+    }
+}
+
+} // namespace
+
+QString SettingsFiles::fileName(File file)
+{
+    switch (file) {
+    case File::Types:
+        return typesFileName;
+    case File::Excluded:
+        return excludedFileName;
+    case File::Config:
+        return configFileName;
+    }
+    return {};
+}
+
+void SettingsFiles::load(SettingsLocation &location, SettingsFields &fields, const Failed &failed)
+{
+    // Every file's place first, so that the folders in use are all known.
+    for (const QString &name : allFileNames) {
+        location.placeForReading(name);
+    }
+    for (const QString &folder : location.newFoldersInUse()) {
+        SaveLeftovers::removeFrom(folder, allFileNames);
+    }
+    for (const File file : allFiles) {
         try {
-            read(location, fields);
+            readFile(file, location, fields);
         } catch (const OperationError &error) {
-            failed(error);
+            failed(file, error);
         }
     }
 }
 
-void SettingsFiles::save(SettingsLocation &location, const SettingsFields &fields)
+void SettingsFiles::save(SettingsLocation &location, const SettingsFields &fields,
+                         const QList<File> &files)
 {
-    saveList(location, typesFileName, fields.typesText());
-    saveList(location, excludedFileName, fields.excludedText());
-
-    const QString configPath
-        = location.placeForSaving(configFileName, SettingsLocation::Saving::UpdatedInPlace);
-    naming(configPath, "de l'enregistrement de", [&] {
-        IniFile::writeStrings(
-            configPath, configSection,
-            { { baseUrlKey, fields.baseUrlText() }, { delayKey, fields.delayText() } });
-    });
+    for (const File file : allFiles) {
+        if (files.contains(file)) {
+            writeFile(file, location, fields);
+        }
+    }
 }

@@ -156,6 +156,23 @@ QString SettingsLocation::placeForSaving(const QString &fileName, Saving saving)
     return target;
 }
 
+QStringList SettingsLocation::newFoldersInUse()
+{
+    QStringList folders;
+    const auto add = [&](const QString &path) {
+        const QString folder = QDir::cleanPath(path);
+        if (!path.isEmpty() && !m_foldersInUse.contains(folder)) {
+            m_foldersInUse.insert(folder);
+            folders.append(folder);
+        }
+    };
+    for (auto place = m_places.cbegin(); place != m_places.cend(); ++place) {
+        add(QFileInfo(readPath(place.key(), place->inUserFolder)).path());
+        add(place->inUserFolder ? m_userDirectory : m_programDirectory);
+    }
+    return folders;
+}
+
 TextFile::Encoding SettingsLocation::encoding(const QString &fileName) const
 {
     return m_places.value(fileName).encoding;

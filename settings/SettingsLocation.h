@@ -3,6 +3,7 @@
 #include "TextFile.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +72,10 @@ public:
     // them. Raises OperationError when the file goes to the user's folder and the user has none.
     QString placeForSaving(const QString &fileName, Saving saving);
 
+    // The folders that the files decided so far are read from or saved in, leaving out those that
+    // an earlier call gave: for what a load does once in each folder.
+    QStringList newFoldersInUse();
+
     // The encoding fileName was last read or written in through this location; System before.
     TextFile::Encoding encoding(const QString &fileName) const;
     void setEncoding(const QString &fileName, TextFile::Encoding encoding);
@@ -94,4 +99,5 @@ private:
     ProgramFolder m_programFolder;
     QStringList m_administratorDirectories;
     QHash<QString, Place> m_places;
+    QSet<QString> m_foldersInUse;
 };

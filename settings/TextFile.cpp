@@ -1,11 +1,11 @@
 #include "TextFile.h"
 
+#include "ReplacingFile.h"
 #include "core/OperationError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
@@ -227,28 +227,15 @@ std::optional<TextFile::Content> TextFile::read(const QString &path, qint64 maxB
 TextFile::Encoding TextFile::write(const QString &path, const QString &text, Encoding encoding)
 {
     const QByteArray bytes = encode(text, encoding);
-    QSaveFile file(path);
-    // Unbuffered: QSaveFile::commit() ignores a failed flush of its buffer and would rename a
-    // truncated file over the good one. Written directly, a short write shows in the count.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-#ifdef Q_OS_UNIX
-        // QSaveFile::open makes its temporary file through several calls of the system, any of
-        // which may change errno before it returns: the folder that is to hold the file tells
-        // why instead, and Qt's own description serves when the folder would take it.
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-        const int error = ::access(folder.constData(), W_OK | X_OK) == 0 ? 0 : errno;
-#else
-        const int error = 0;
-#endif
-        throw OperationError(QStringLiteral("Impossible de créer le fichier %1. %2")
-                                 .arg(quotedNativePath(path),
-                                      systemErrorDescription(path, error, file.errorString())));
+    ReplacingFile file(path);
+    if (!file.open()) {
+        throw OperationError(
+            QStringLiteral("Impossible de créer le fichier %1. %2")
+                .arg(quotedNativePath(path),
+                     systemErrorDescription(path, file.error(), file.errorString())));
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        throw OperationError(QStringLiteral("Erreur d'écriture dans le flux"));
-    }
-    if (!file.commit()) {
+    // A short write shows in the count; the temporary file goes with the object.
+    if (!file.write(bytes) || !file.commit()) {
         throw OperationError(QStringLiteral("Erreur d'écriture dans le flux"));
     }
     return encoding;

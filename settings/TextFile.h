@@ -38,8 +38,8 @@ public:
     // more than maxBytes bytes.
     static std::optional<Content> read(const QString &path,
                                        qint64 maxBytes = std::numeric_limits<qint64>::max());
-    // Writes text to a temporary file beside path and renames it over path only once it is
-    // whole, so a failure or a crash leaves the previous file as it was. Raises OperationError
+    // Replaces path with text through a temporary file of its own (ReplacingFile), so a failure
+    // or a crash leaves the previous file as it was. Raises OperationError
     // "Impossible de créer le fichier "<path>". <reason>" when the file cannot be created and
     // "Erreur d'écriture dans le flux" when its bytes cannot all be written. Gives the
     // encoding actually written (see encode).

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "WalkEvents.h"
+#include "WalkState.h"
 #include "browser/BrowserControl.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class RandomGenerator;
 class SettingsFields;
@@ -14,6 +17,7 @@ class WalkTimer;
 
 // The walk: gates the walk timer on the browser's navigation events, takes a step each time the
 // timer fires, and carries out what the window's commands and the configuration dialog ask of it.
+// It connects itself to the browser and to its timer; its moves between states are in WalkState.h.
 //
 // - Every navigation start switches the timer off; every document completion switches it on,
 //   except the first completion after the welcome page was asked for, which is swallowed. So the
@@ -23,10 +27,9 @@ class WalkTimer;
 //   than the delay cannot hold the walk. When the countdown ends during such a load, or such a
 //   load starts while a step reads links, the step is taken the moment that load completes (the
 //   browser gives up loads that never do), so that it reads the links of a whole page rather than
-//   of one being replaced. Only a page that forwards at
-//   once (within forwardWindowMs of a completion, at most maxForwards times in a row) counts as a
-//   redirect on the way to the page asked for: the countdown then starts at the completion of the
-//   page it forwards to.
+//   of one being replaced. Only a page that forwards at once (within forwardWindowMs of a
+//   completion, at most maxForwards times in a row) counts as a redirect on the way to the page
+//   asked for: the countdown then starts at the completion of the page it forwards to.
 // - A navigation that ends in a refused download fails its step: the next step goes to the base
 //   URL instead of drawing the same link again.
 // - A step reads the page's links asynchronously; any newer request to the browser (a navigation
@@ -40,6 +43,8 @@ class WalkTimer;
 //   step after it gives the browser a new session before its request leaves, so the next
 //   visitor finds nothing of the last one's.
 //
+// What happens is published on events(): each page shown with what brought it, each step and
+// its choice, the visitor's hold and release, each move, and what the browser refused or lost.
 // The settings are read from their fields at each use; the draws come from the generator given.
 class WalkController : public QObject
 {
@@ -60,8 +65,10 @@ public:
     static constexpr int forwardWindowMs = 1000;
     static constexpr int maxForwards = 3;
 
+    WalkEvents *events() const { return m_events; }
     WalkTimer *timer() const { return m_timer; }
-    bool welcomeLoading() const { return m_welcomeLoading; }
+    WalkState state() const { return m_state; }
+    bool welcomeLoading() const { return WelcomeLoading; }
     bool isStepPending() const { return !m_step.isNull(); }
     // The walk runs: from the moment it is switched on with a delay other than 0 until a command,
     // the configuration dialog or the closing window stops it, page loads included.
@@ -76,17 +83,16 @@ public:
     // The main window is about to close: the walk stops, and so does the browser.
     void halt();
 
-    // The browser's events.
-    void handleNavigationStarted(NavigationCause cause);
-    void handleDocumentComplete();
+    // The browser's events and the timer's tick, each run under the error guard.
+    void WebBrowserBeforeNavigate2(NavigationCause cause);
+    void WebBrowserDocumentComplete(const PageLoad &load);
+    // One step of the walk.
+    void TimerTimer();
     // A refused download: the last navigation brought a file and no document, so the next step
     // goes to the base URL rather than draw the same link again.
     void handleRequestRefused(const Refusal &refusal);
     // A person touched, clicked, typed or turned the wheel.
     void handleVisitorInput();
-
-    // The timer has fired: one step of the walk.
-    void takeStep();
 
     // A step still reading links gives up: a command is about to ask the browser for a page.
     void dropStep();
@@ -116,29 +122,45 @@ signals:
     void walkingChanged(bool walking);
 
 private:
+    // What the walk asked the browser for, until the start of that navigation.
+    struct Request
+    {
+        PageCause cause = PageCause::Visitor;
+        std::optional<FallbackReason> fallback;
+        int step = 0;
+    };
+
     const SettingsFields &settings() const;
+    // The one place that changes the state: it switches the timer as the state needs, logs the
+    // move and publishes it.
+    void moveTo(WalkState next, const char *why);
+    // Counting, or Held while a visitor's input has come since the last step.
+    WalkState countingState() const;
+    void updateWalking();
     bool forwardsOnTheWay() const;
     void switchOn();
-    void switchOff();
-    void navigateToStepTarget(const QString &target);
-    void navigateOnStep(const QString &target);
+    // Runs a request to the browser, which may report its start before it returns.
+    void request(const Request &request, const std::function<void()> &run);
+    void handleStepFinished(const QString &target);
+    void navigateOnStep(const QString &target, int linkCount, int draws,
+                        std::optional<FallbackReason> fallback);
+    // A navigation has started: what brought it, for the completion to tell.
+    void startPage(const Request &request);
 
     BrowserControl *m_browser;
     RandomGenerator *m_random;
     const SettingsFields *m_settings = nullptr;
+    WalkEvents *m_events;
     WalkTimer *m_timer;
-    bool m_welcomeLoading = false;
+    WalkState m_state = WalkState::Stopped;
+    // The welcome page has been asked for and its completion is to be swallowed.
+    bool WelcomeLoading = false;
     bool m_startsByItself = false;
-    // The next step goes to the base URL without reading the page: the last one failed, or the
-    // walk starts by itself from the welcome page.
-    bool m_nextStepToBaseUrl = false;
-    // A person has used the screen since the last step.
-    bool m_visitorSinceStep = false;
-    // A navigation that the page made by itself is loading, with the countdown left running.
-    bool m_pageMadeLoading = false;
-    // The countdown ended during that load: the step waits for its completion.
-    bool m_stepDue = false;
     bool m_walking = false;
+    // The next step goes to the base URL without reading the page, for this reason.
+    std::optional<FallbackReason> m_nextStepFallback;
+    // A person has used the screen since the last step: the next one starts a new session.
+    bool m_visitorSinceStep = false;
     QElapsedTimer m_steadyClock;
     Clock m_clock;
     // When the last document completed, by m_clock; negative before the first.
@@ -146,4 +168,11 @@ private:
     // Page-made navigations taken as forwards since the last navigation asked for.
     int m_forwards = 0;
     QPointer<WalkStep> m_step;
+
+    // The pages, as the observers see them.
+    int m_steps = 0;
+    std::optional<Request> m_request;
+    Request m_loading;
+    QString m_loadingReferrer;
+    QString m_shownUrl;
 };

@@ -1,8 +1,6 @@
 #include "WalkStep.h"
 
-#include "WalkLog.h"
 #include "browser/LinkSource.h"
-#include "core/CoreLog.h"
 
 #include <QPointer>
 #include <QSet>
@@ -12,7 +10,6 @@ WalkStep::WalkStep(LinkSource *links, LinkWalk::Settings settings, const QString
     : QObject(parent)
     , m_links(links)
     , m_settings(std::move(settings))
-    , m_currentUrl(currentUrl)
     , m_filter(m_settings, currentUrl)
     , m_draw(std::move(draw))
 { }
@@ -34,7 +31,7 @@ void WalkStep::handleCount(std::optional<int> count)
         return;
     }
     if (*count <= 0) {
-        finish(m_settings.baseUrl);
+        fallBack(FallbackReason::NoLinks);
         return;
     }
     m_linkCount = *count;
@@ -46,7 +43,7 @@ void WalkStep::handleCount(std::optional<int> count)
 void WalkStep::drawBatch(int size)
 {
     if (m_draws->drawsLeft() == 0) {
-        finish(m_settings.baseUrl);
+        fallBack(FallbackReason::NoLinkPassed);
         return;
     }
     const QList<int> indexes = m_draws->next(size);
@@ -108,34 +105,35 @@ void WalkStep::testAll(const QStringList &links, const QList<int> &pending)
 {
     // The page may have changed since its links were counted; a drawn link that is gone is a
     // link that cannot be read.
-    const auto test = [&](int index) -> std::optional<QString> {
+    // True once the step has finished.
+    const auto test = [&](int index) {
         if (index >= links.size()) {
-            logUnread();
-            return m_settings.baseUrl;
+            fallBackUnread();
+            return true;
         }
         if (accepts(index, links.at(index))) {
-            return links.at(index);
+            finish(links.at(index));
+            return true;
         }
-        return std::nullopt;
+        return false;
     };
     for (const int index : pending) {
-        if (const auto target = test(index)) {
-            finish(*target);
+        if (test(index)) {
             return;
         }
     }
     while (m_draws->drawsLeft() > 0) {
-        if (const auto target = test(m_draws->next(1).constFirst())) {
-            finish(*target);
+        if (test(m_draws->next(1).constFirst())) {
             return;
         }
     }
-    finish(m_settings.baseUrl);
+    fallBack(FallbackReason::NoLinkPassed);
 }
 
 bool WalkStep::accepts(int index, const QString &address)
 {
     // A page of n links gets up to 2n + 1 draws: most links come up more than once.
+    ++m_drawsTested;
     signed char &verdict = m_verdicts[std::size_t(index)];
     if (verdict == unknownVerdict) {
         verdict = m_filter.accepts(address) ? 1 : 0;
@@ -143,16 +141,14 @@ bool WalkStep::accepts(int index, const QString &address)
     return verdict == 1;
 }
 
-void WalkStep::logUnread() const
-{
-    qCWarning(lcWalk, "Liens illisibles sur %s : retour à l'adresse de base %s",
-              qUtf8Printable(addressForLog(m_currentUrl)),
-              qUtf8Printable(addressForLog(m_settings.baseUrl)));
-}
-
 void WalkStep::fallBackUnread()
 {
-    logUnread();
+    fallBack(FallbackReason::LinksUnreadable);
+}
+
+void WalkStep::fallBack(FallbackReason reason)
+{
+    m_fallback = reason;
     finish(m_settings.baseUrl);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkWalk.h"
+#include "WalkEvents.h"
 
 #include <QHash>
 #include <QObject>
@@ -28,6 +29,13 @@ public:
     // Calls finished once, later, with the address to navigate to.
     void start(Finished finished);
 
+    // What the step found, once it has called back.
+    int linkCount() const { return m_linkCount; }
+    // The draws tested, up to the one that passed.
+    int drawsTested() const { return m_drawsTested; }
+    // Why it settled on the base URL, when it did.
+    std::optional<FallbackReason> fallback() const { return m_fallback; }
+
     static constexpr int firstBatch = 32;
     static constexpr int batchGrowth = 8;
 
@@ -38,18 +46,19 @@ private:
     void testAll(const QStringList &links, const QList<int> &pending);
     // The tests of the link at index, each link tested once per step.
     bool accepts(int index, const QString &address);
-    // The page's links could not be read: the step settles on the base URL, and says so.
+    // The page's links could not be read: the step settles on the base URL.
     void fallBackUnread();
-    void logUnread() const;
     void finish(const QString &target);
+    void fallBack(FallbackReason reason);
 
     LinkSource *m_links;
     LinkWalk::Settings m_settings;
-    QString m_currentUrl;
     LinkWalk::LinkFilter m_filter;
     LinkWalk::DrawSequence::Draw m_draw;
     std::optional<LinkWalk::DrawSequence> m_draws;
     int m_linkCount = 0;
+    int m_drawsTested = 0;
+    std::optional<FallbackReason> m_fallback;
     QHash<int, QString> m_known;
     static constexpr signed char unknownVerdict = -1;
     std::vector<signed char> m_verdicts;

@@ -14,7 +14,6 @@ void WalkTimer::setEnabled(bool enabled)
     }
     m_enabled = enabled;
     restartCountdown();
-    emit enabledChanged(enabled);
 }
 
 void WalkTimer::setInterval(int milliseconds)

@@ -35,8 +35,6 @@ public:
 
 signals:
     void timeout();
-    // Switched on or off; not emitted when a switch leaves it as it was.
-    void enabledChanged(bool enabled);
 
 private:
     QTimer m_timer;

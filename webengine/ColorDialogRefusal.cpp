@@ -32,12 +32,16 @@ bool ColorDialogRefusal::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Show:
         // Sent before the window reaches the screen; the dialog clears the attribute as it shows.
-        // Qt would list a modal window kept off the screen as modal, and not take it off that list
-        // when the dialog hides: the dialog is made modeless. It is rejected once the engine's
-        // call that opens it has returned.
-        dialog->setAttribute(Qt::WA_DontShowOnScreen);
+        // The dialog is visible to Qt already, so setting the attribute shows it again off the
+        // screen, and Qt lists a modal window shown so among the modal windows, blocking every
+        // other window of the program. Made modeless only afterwards, it would never be taken off
+        // that list when it hides, and its deletion drops it from the list without unblocking the
+        // windows, which then hear no click or tap any more: it is made modeless first. It is
+        // rejected once the engine's call that opens it has returned.
         dialog->setWindowModality(Qt::NonModal);
+        dialog->setAttribute(Qt::WA_DontShowOnScreen);
         QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        emit dialogRefused();
         break;
     default:
         break;

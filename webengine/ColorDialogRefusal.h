@@ -17,6 +17,10 @@ public:
     // The view that the engine makes its dialogs the children of.
     explicit ColorDialogRefusal(QWidget *view);
 
+signals:
+    // A dialog was caught before it reached the screen.
+    void dialogRefused();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };

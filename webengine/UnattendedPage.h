@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/BrowserEvents.h"
+
 #include <QWebEnginePage>
 
 // A page shown on a screen that nobody attends. What a page asks of its user is answered at once,
@@ -9,16 +11,19 @@
 //   refusal, as a browser does when its login dialog is cancelled;
 // - requests for the position, notifications, the camera, the microphone, the screen and the
 //   mouse are refused;
-// - windows that a script opens by itself are refused; a link that a person clicks opens in place
-//   even when it asks for a new window, since there is no room for another one;
+// - windows that a script opens by itself are refused; one that a person's tap asks for is left
+//   to newWindowRequested() (see TappedWindow);
 // - a file to send is never chosen: no file dialog opens over the walk, none shows the machine's
 //   files to a passer-by;
 // - a link to a scheme that the engine cannot show (mailto:, tel:, sms:, an application's) starts
 //   no program of the machine, even when a person touches it: the engine reports it as a load
-//   that failed, and the page stays.
+//   that failed, and the page stays;
+// - the page cannot replace itself with an about: page (a tapped link to about:blank, a script),
+//   which would leave the screen white until the next step: it stays. The program's own loads
+//   of such pages are not the page's doing and go ahead.
 // The view that shows it opens no menu and no colour dialog either (see WebEngineBrowser).
-// Refusals are written to the journal; what the page writes to its console is not, unless the
-// flanoir.page category is switched on at debug level.
+// Each refusal is reported; so are the errors of its scripts. What the page writes to its console
+// reaches the log only when the flanoir.page category is switched on at debug level.
 class UnattendedPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -26,18 +31,21 @@ class UnattendedPage : public QWebEnginePage
 public:
     UnattendedPage(QWebEngineProfile *profile, QObject *parent);
 
+signals:
+    void requestRefused(const Refusal &refusal);
+    void scriptErrorReported(const ScriptError &error);
+
 protected:
-    QWebEnginePage *createWindow(WebWindowType) override { return this; }
-    void javaScriptAlert(const QUrl &, const QString &) override { }
-    bool javaScriptConfirm(const QUrl &, const QString &) override { return true; }
-    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
-    {
-        return false;
-    }
-    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
-    {
-        return {};
-    }
+    // Left to newWindowRequested(), which only a person's tap reaches (see the constructor).
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &message) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &, const QString &,
+                          QString *) override;
+    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceId) override;
+
+private:
+    void refuseDialog(const QUrl &address, const QString &kind);
 };

@@ -35,9 +35,4 @@ void MemoEdit::setText(const QString &text)
     setPlainText(plain);
 }
 
-void MemoEdit::appendEntry(const QString &entry)
-{
-    setText(ListEntries::appended(text(), entry));
-}
-
 #include "moc_MemoEdit.cpp"

@@ -16,5 +16,4 @@ public:
     // Any line break of text becomes a line of the memo. Raises OperationError with
     // MemoCapacity's message for a text over its capacity.
     void setText(const QString &text);
-    void appendEntry(const QString &entry);
 };

@@ -1,5 +1,7 @@
 #include "ProgramUnderUnit.h"
 
+#include "support/SettingsFolder.h"
+
 #include <QFile>
 #include <QProcessEnvironment>
 #include <csignal>
@@ -20,18 +22,14 @@ ProgramUnderUnit::~ProgramUnderUnit()
     }
 }
 
-void ProgramUnderUnit::writeFile(const QString &name, const QByteArray &content) const
+bool ProgramUnderUnit::writeFile(const QString &name, const QByteArray &content) const
 {
-    QFile file(filePath(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
-    file.write(content);
+    return SettingsFolder::writeFile(filePath(name), content);
 }
 
-void ProgramUnderUnit::writeConfig(const QString &baseUrl, const QString &delay) const
+bool ProgramUnderUnit::writeConfig(const QString &baseUrl, const QString &delay) const
 {
-    writeFile(
-        QStringLiteral("Flanoir.cfg"),
-        QStringLiteral("[General]\r\nBaseUrl=%1\r\nDelay=%2\r\n").arg(baseUrl, delay).toUtf8());
+    return SettingsFolder::writeConfig(m_folder.path(), baseUrl, delay);
 }
 
 QByteArray ProgramUnderUnit::readFile(const QString &name) const

@@ -16,9 +16,10 @@ public:
     ~ProgramUnderUnit();
 
     QString filePath(const QString &name) const { return m_folder.filePath(name); }
-    void writeFile(const QString &name, const QByteArray &content) const;
-    // Flanoir.cfg with these two settings, as the program writes it.
-    void writeConfig(const QString &baseUrl, const QString &delay) const;
+    // As SettingsFolder says: a failure fails the test. Any file, as these bytes.
+    bool writeFile(const QString &name, const QByteArray &content) const;
+    // Flanoir.cfg with these two settings, as the program saves it.
+    bool writeConfig(const QString &baseUrl, const QString &delay) const;
     QByteArray readFile(const QString &name) const;
 
     // False, with the reason in the test's failures, when it did not start.

@@ -5,7 +5,6 @@
 #include "core/RandomGenerator.h"
 #include "support/FakeBrowser.h"
 #include "support/FakeSettingsFields.h"
-#include "support/WalkWiring.h"
 #include "walk/WalkController.h"
 
 #include <QDBusPendingCallWatcher>
@@ -203,7 +202,6 @@ TEST_F(ScreenSaverInhibitorTest, ASlowPageKeepsTheScreenAwakeUntilTheWalkIsStopp
     RandomGenerator random;
     WalkController walk(&browser, &random);
     walk.setSettings(&settings);
-    forwardBrowserEvents(browser, walk);
     QObject::connect(&walk, &WalkController::walkingChanged, &inhibitor,
                      &ScreenSaverInhibitor::setInhibited);
 

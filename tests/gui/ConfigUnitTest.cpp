@@ -40,14 +40,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainForm()));
         // The welcome page is in: the walk runs, as it does when the user opens the dialog.
         browser->completeDocument();
-        timer().setEnabled(true);
+        program.walk().resume();
+        ASSERT_TRUE(timer().isEnabled());
         ASSERT_EQ(timer().interval(), 10000);
         ASSERT_EQ(dialog().baseUrlText(), baseUrl);
     }
 
     TMainForm &mainForm() { return program.mainForm(); }
     TConfigForm &dialog() { return program.configForm(); }
-    WalkTimer &timer() { return *program.mainForm().Timer; }
+    WalkTimer &timer() { return *program.walk().timer(); }
 
     void open()
     {
@@ -503,8 +504,7 @@ TEST(ConfigUnitEngineTest, ClosingSendsTheRealBrowserToTheBaseUrl)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return server.requests.contains(QStringLiteral("a.htm")); }, 15000));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return program.mainForm().WebBrowser->locationUrl() == server.url("a.htm"); },
-        15000));
+        [&] { return program.browser().locationUrl() == server.url("a.htm"); }, 15000));
     EXPECT_TRUE(program.errors.isEmpty());
 }
 

@@ -1,6 +1,8 @@
 #include "app/IdlePointer.h"
 #include "settings/SettingsFiles.h"
+#include "support/BrowserProbe.h"
 #include "support/FakeBrowser.h"
+#include "support/FormControls.h"
 #include "support/LocalHttpServer.h"
 #include "support/PageScript.h"
 #include "support/ProgramHarness.h"
@@ -26,13 +28,17 @@
 
 namespace {
 
-const ProgramOptions kiosk { .kiosk = true };
+const ProgramOptions kiosk = [] {
+    ProgramOptions options;
+    options.kiosk = true;
+    return options;
+}();
 
 QStringList visibleToolBarItems(const TMainForm &form)
 {
     QStringList names;
     for (const QWidget *item : form.toolBarItems()) {
-        if (item->isVisibleTo(form.ToolBar1)) {
+        if (item->isVisibleTo(control<QWidget>(form, "ToolBar1"))) {
             names.append(item->objectName());
         }
     }
@@ -53,17 +59,18 @@ TEST(Kiosk, ShowsFullScreenWithTheVisitorsCommandsOnly)
 
     EXPECT_EQ(form.windowState(), Qt::WindowFullScreen);
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_FALSE(form.StatusBar->isVisible());
+    EXPECT_FALSE(control<QStatusBar>(form, "StatusBar")->isVisible());
     EXPECT_EQ(visibleToolBarItems(form),
               (QStringList { "PubPanel", "ToolButton13", "ToolButton2", "ToolButton3",
                              "ToolButton5", "ToolButton4", "ProgressPanel" }));
     for (const QAction *command :
-         { form.Stop, form.BlackUrl, form.AppConfig, form.FullScreen, form.Exit }) {
+         { command(form, "Stop"), command(form, "BlackUrl"), command(form, "AppConfig"),
+           command(form, "FullScreen"), command(form, "Exit") }) {
         EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
     }
     // The progress closes up to the refresh button.
     const auto *refresh = form.findChild<QToolButton *>("ToolButton4");
-    EXPECT_EQ(form.ProgressPanel->x(), refresh->geometry().right() + 1);
+    EXPECT_EQ(control<QWidget>(form, "ProgressPanel")->x(), refresh->geometry().right() + 1);
 }
 
 TEST(Kiosk, StaysFullScreenWhateverTheWindowManagerDoes)
@@ -129,7 +136,7 @@ TEST_P(KioskOrNot, TheLogoOpensTheMakersPageOnlyOutsideAKiosk)
     TMainForm &form = program.mainForm();
     program.program().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.Image1, Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(form, "Image1"), Qt::LeftButton);
     EXPECT_EQ(desktop.opened, GetParam().opened);
 }
 
@@ -181,7 +188,7 @@ TEST(Kiosk, SettingsThatCannotBeReadGiveWayToTheirDefaultsAndTheWalkStillRuns)
     EXPECT_TRUE(browser->navigations.first().endsWith("welcome.htm"));
     browser->completeDocument();
     EXPECT_TRUE(program.walk().isWalking());
-    EXPECT_EQ(program.mainForm().Timer->interval(), 10000);
+    EXPECT_EQ(program.walk().timer()->interval(), 10000);
 }
 
 // The kiosk on the real engine, over pages served on 127.0.0.1.
@@ -283,5 +290,156 @@ TEST_F(KioskOnTheEngine, TheNextVisitorFindsNeitherTheLastOnesCookiesNorTheirZoo
     EXPECT_EQ(server.requests.filter(QStringLiteral("report/cookies=")).last(),
               "report/cookies=none/zoom=1");
 }
+
+// Where a visitor taps the element of that id on the page on screen: the tap reaches the main
+// window as the window system delivers it, so a window that Qt holds blocked hears nothing.
+void tapElement(QWebEngineView &view, const QString &id)
+{
+    QWidget *page = view.focusProxy();
+    const QPoint centre = PageScript::centreOf(*view.page(), id);
+    QWidget *window = page->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, page->mapTo(window, centre));
+}
+
+// Taps the element until the page reports the tap: a page that has just loaded may not take input
+// yet.
+bool tapUntilReported(QWebEngineView &view, const QString &id, const LocalHttpServer &server,
+                      const QString &report)
+{
+    return QTest::qWaitFor(
+        [&] {
+            tapElement(view, id);
+            return QTest::qWaitFor([&] { return server.requests.contains(report); }, 1000);
+        },
+        15000);
+}
+
+TEST_F(KioskOnTheEngine, AColourFieldThatAVisitorTapsLeavesThePagesHearingTaps)
+{
+    // The colour dialog that the engine makes is refused; the walk then opens the page again.
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("color-and-button.htm"), QStringLiteral("2"),
+                                  QStringLiteral("report/color-page-loaded")));
+    ASSERT_TRUE(
+        tapUntilReported(view(), QStringLiteral("couleur"), server, "report/color-clicked"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return reports(QStringLiteral("report/color-page-loaded")) == 2; }, 15000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(tapUntilReported(view(), QStringLiteral("bouton"), server, "report/button-tapped"));
+}
+
+TEST_F(KioskOnTheEngine, APageLinkThatAVisitorTapsToAPageOfTheEngineOrTheMachineLeavesThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("page-links.htm"), QStringLiteral("3"),
+                                  QStringLiteral("report/links-loaded")));
+    BrowserProbe probe(program.engine());
+    const QString page = server.url(QStringLiteral("page-links.htm"));
+    const struct
+    {
+        const char *link;
+        // What the engine says as it refuses the link itself; none for a page that the program
+        // keeps from going.
+        const char *engineRefusal;
+        const char *why;
+    } links[] = {
+        { "vide", nullptr, "a blank page would stay white until the next step" },
+        { "fichier", "Not allowed to load local resource: file:///etc/hostname",
+          "a file of the machine" },
+        { "moteur", "Not allowed to load local resource: chrome://version/",
+          "a page of the engine's own" },
+        { "source", "Not allowed to load local resource: view-source:http://127.0.0.1/",
+          "a page's source" },
+    };
+    for (const auto &link : links) {
+        probe.events.clear();
+        probe.scriptErrors.clear();
+        tapElement(view(), QString::fromLatin1(link.link));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return server.requests.contains(QStringLiteral("report/clicked-") + link.link); },
+            10000))
+            << link.why;
+        if (link.engineRefusal) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return std::any_of(probe.scriptErrors.cbegin(), probe.scriptErrors.cend(),
+                                       [&](const ScriptError &error) {
+                                           return error.message == link.engineRefusal;
+                                       });
+                },
+                5000))
+                << link.why;
+        }
+        // Nothing would tell that the engine is done with a link it follows: the page waits.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return program.engine().locationUrl() != page; }, 1000))
+            << link.why;
+        EXPECT_EQ(probe.events, QStringList {}) << link.why;
+        EXPECT_EQ(evaluate(QStringLiteral("document.title")).toString(), "Liens de page")
+            << link.why;
+    }
+}
+
+// The same taps in both modes.
+class VisitorTapOnTheEngine : public ::testing::TestWithParam<ModeRow>
+{
+};
+
+TEST_P(VisitorTapOnTheEngine, AWindowThatATapOpensLeavesTheProgramRunning)
+{
+    // The page reports what its tap did with the window it opened.
+    LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
+    ProgramHarness program { nullptr, GetParam().options };
+    // The walk stays on each page for the whole test.
+    program.writeConfig(server.url(QStringLiteral("tapped-window.htm")), QStringLiteral("300"));
+    ASSERT_TRUE(program.showUntilWelcomed());
+    WebEngineBrowser &browser = program.engine();
+    BrowserProbe probe(browser);
+    const QString blank = QStringLiteral("about:blank");
+    const struct
+    {
+        const char *action;
+        QString windowAddress;
+        QString shown;
+        const char *why;
+    } taps[] = {
+        { "write", blank, server.url("tapped-window.htm?write"),
+          "written into: the window is never shown" },
+        { "close", blank, server.url("tapped-window.htm?close"), "closed at once" },
+        { "navigate", blank, server.url("tapped-window.htm?navigate"),
+          "sent elsewhere after it opened: only the address it opened with counts" },
+        { "later", blank, server.url("tapped-window.htm?later"),
+          "kept and written into a second later" },
+        { "page", server.url("b.html"), server.url("b.html"),
+          "opened on a page of the site: it opens in place" },
+    };
+    for (const auto &tap : taps) {
+        const QString page = server.url(QStringLiteral("tapped-window.htm?") + tap.action);
+        browser.navigate(page);
+        ASSERT_TRUE(probe.waitForComplete()) << tap.why;
+        probe.refusals.clear();
+        const QString opened = QStringLiteral("report/opened-%1-true").arg(tap.action);
+        ASSERT_TRUE(tapUntilReported(*browser.view(), QStringLiteral("ouvrir"), server, opened))
+            << tap.why;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !probe.refusals.isEmpty(); }, 10000)) << tap.why;
+        EXPECT_EQ(probe.refusals.first().kind, RefusalKind::Window) << tap.why;
+        EXPECT_EQ(probe.refusals.first().address, tap.windowAddress) << tap.why;
+        if (tap.shown != page) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return browser.locationUrl() == tap.shown; }, 10000))
+                << tap.why;
+        } else if (QByteArray(tap.action) == "later") {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return server.requests.contains(QStringLiteral("report/later-false")); },
+                10000))
+                << tap.why;
+        }
+        EXPECT_EQ(browser.locationUrl(), tap.shown) << tap.why;
+        EXPECT_EQ(program.mainForm().centralWidget(), browser.view()) << tap.why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VisitorTapOnTheEngine,
+                         ::testing::Values(ModeRow { "Ordinary", {}, {}, {} },
+                                           ModeRow { "Kiosk", kiosk, {}, {} }),
+                         [](const ::testing::TestParamInfo<ModeRow> &info) {
+                             return info.param.name;
+                         });
 
 } // namespace

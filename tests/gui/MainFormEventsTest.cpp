@@ -1,4 +1,5 @@
 #include "support/FakeBrowser.h"
+#include "support/FormControls.h"
 #include "support/ProgramHarness.h"
 #include "walk/WalkTimer.h"
 #include "widgets/OneLineEdit.h"
@@ -28,7 +29,7 @@ protected:
     }
 
     TMainForm &form() { return program.mainForm(); }
-    WalkTimer &timer() { return *program.mainForm().Timer; }
+    WalkTimer &timer() { return *program.walk().timer(); }
 
     FakeBrowser *browser = new FakeBrowser;
     ProgramHarness program { browser };
@@ -96,14 +97,14 @@ TEST_F(MainFormEventsTest, StatusTextAndProgressAreMirrored)
     emit browser->statusTextChanged("");
     EXPECT_EQ(form().statusText(), "");
     emit browser->progressChanged(50, 100);
-    EXPECT_EQ(form().ProgressBar->maximum(), 100);
-    EXPECT_EQ(form().ProgressBar->value(), 50);
+    EXPECT_EQ(control<QProgressBar>(form(), "ProgressBar")->maximum(), 100);
+    EXPECT_EQ(control<QProgressBar>(form(), "ProgressBar")->value(), 50);
     emit browser->progressChanged(3, 4);
-    EXPECT_EQ(form().ProgressBar->maximum(), 4);
-    EXPECT_EQ(form().ProgressBar->value(), 3);
+    EXPECT_EQ(control<QProgressBar>(form(), "ProgressBar")->maximum(), 4);
+    EXPECT_EQ(control<QProgressBar>(form(), "ProgressBar")->value(), 3);
     emit browser->progressChanged(-1, -1);
-    EXPECT_EQ(form().ProgressBar->minimum(), 0);
-    EXPECT_EQ(form().ProgressBar->value(), 0);
+    EXPECT_EQ(control<QProgressBar>(form(), "ProgressBar")->minimum(), 0);
+    EXPECT_EQ(control<QProgressBar>(form(), "ProgressBar")->value(), 0);
 }
 
 TEST_F(MainFormEventsTest, ALongStatusTextDoesNotWidenTheWindow)

@@ -1,5 +1,6 @@
 #include "core/ListEntries.h"
 #include "support/FakeBrowser.h"
+#include "support/FormControls.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
 #include "support/WebAddressCatcher.h"
@@ -49,13 +50,14 @@ TEST(MainFormLayout, ToolBarItemsSitAtTheirPlaces)
         EXPECT_EQ(items[i]->height(), 22) << expected[i].name;
     }
     TMainForm &form = program.mainForm();
-    EXPECT_EQ(form.ToolBar1->height(), 26);
-    EXPECT_EQ(form.ProgressBar->parentWidget(), form.ProgressPanel);
-    EXPECT_EQ(form.ProgressBar->geometry(), QRect(18, 2, 150, 17));
-    EXPECT_EQ(form.Image1->pixmap().size(), QSize(150, 22));
-    EXPECT_EQ(form.Image1->toolTip(), TMainForm::makerHint);
-    EXPECT_EQ(form.Image1->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(form.ToolButton14->toolTip(), "A propos...");
+    EXPECT_EQ(control<QWidget>(form, "ToolBar1")->height(), 26);
+    EXPECT_EQ(control<QProgressBar>(form, "ProgressBar")->parentWidget(),
+              control<QWidget>(form, "ProgressPanel"));
+    EXPECT_EQ(control<QProgressBar>(form, "ProgressBar")->geometry(), QRect(18, 2, 150, 17));
+    EXPECT_EQ(control<QLabel>(form, "Image1")->pixmap().size(), QSize(150, 22));
+    EXPECT_EQ(control<QLabel>(form, "Image1")->toolTip(), TMainForm::makerHint);
+    EXPECT_EQ(control<QLabel>(form, "Image1")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(control<QToolButton>(form, "ToolButton14")->toolTip(), "A propos...");
 }
 
 TEST(MainFormLayout, WindowHasItsCaptionSizeAndParts)
@@ -67,11 +69,13 @@ TEST(MainFormLayout, WindowHasItsCaptionSizeAndParts)
     EXPECT_EQ(form.windowTitle(), "Ternisk Flanoir");
     EXPECT_EQ(form.frameGeometry().size(), TMainForm::outerSize);
     EXPECT_EQ(form.font().pixelSize(), 11);
-    EXPECT_EQ(form.menuWidget(), form.ToolBar1);
-    EXPECT_TRUE(form.StatusBar->isVisible());
-    EXPECT_EQ(form.StatusBar->height(), 19);
-    EXPECT_EQ(form.centralWidget()->geometry().top(), form.ToolBar1->geometry().bottom() + 1);
-    EXPECT_EQ(form.centralWidget()->geometry().bottom() + 1, form.StatusBar->geometry().top());
+    EXPECT_EQ(form.menuWidget(), control<QWidget>(form, "ToolBar1"));
+    EXPECT_TRUE(control<QStatusBar>(form, "StatusBar")->isVisible());
+    EXPECT_EQ(control<QStatusBar>(form, "StatusBar")->height(), 19);
+    EXPECT_EQ(form.centralWidget()->geometry().top(),
+              control<QWidget>(form, "ToolBar1")->geometry().bottom() + 1);
+    EXPECT_EQ(form.centralWidget()->geometry().bottom() + 1,
+              control<QStatusBar>(form, "StatusBar")->geometry().top());
     EXPECT_EQ(form.centralWidget()->width(), form.width());
 }
 
@@ -108,11 +112,11 @@ TEST(MainFormLayout, ClickingTheLogoOpensTheMakersPageInTheDesktopsBrowser)
     const QStringList navigations = browser->navigations;
 
     // A press on the logo let go beside it is no click.
-    QTest::mousePress(form.Image1, Qt::LeftButton);
-    QTest::mouseRelease(form.Image1, Qt::LeftButton, {}, QPoint(-3, -3));
+    QTest::mousePress(control<QLabel>(form, "Image1"), Qt::LeftButton);
+    QTest::mouseRelease(control<QLabel>(form, "Image1"), Qt::LeftButton, {}, QPoint(-3, -3));
     EXPECT_TRUE(desktop.opened.isEmpty());
 
-    QTest::mouseClick(form.Image1, Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(form, "Image1"), Qt::LeftButton);
     EXPECT_EQ(desktop.opened, QStringList { "http://www.ternisk.fr/" });
     // The page goes to the desktop's browser, not to the walk's.
     EXPECT_EQ(browser->navigations, navigations);
@@ -176,8 +180,8 @@ TEST_F(MainFormCommands, ExcludingThePageTwiceAddsTwoLinesAndGoesToTheBaseUrl)
 {
     program.configForm().setExcludedText("http://site.fr/inutile");
     browser->location = "http://site.fr/page.htm";
-    form().BlackUrl->trigger();
-    form().BlackUrl->trigger();
+    command(form(), "BlackUrl")->trigger();
+    command(form(), "BlackUrl")->trigger();
     EXPECT_EQ(program.configForm().excludedText(),
               "http://site.fr/inutile\r\nhttp://site.fr/page.htm\r\nhttp://site.fr/page.htm");
     EXPECT_EQ(browser->navigations, (QStringList { "http://site.fr/", "http://site.fr/" }));
@@ -187,13 +191,13 @@ TEST_F(MainFormCommands, ExcludingThePageTwiceAddsTwoLinesAndGoesToTheBaseUrl)
 TEST_F(MainFormCommands, StopHaltsTheWalkUntilRefresh)
 {
     browser->completeDocument();
-    ASSERT_TRUE(form().Timer->isEnabled());
-    form().Stop->trigger();
-    EXPECT_FALSE(form().Timer->isEnabled());
+    ASSERT_TRUE(program.walk().timer()->isEnabled());
+    command(form(), "Stop")->trigger();
+    EXPECT_FALSE(program.walk().timer()->isEnabled());
     EXPECT_EQ(browser->stops, 1);
-    QSignalSpy ticks(form().Timer, &WalkTimer::timeout);
+    QSignalSpy ticks(program.walk().timer(), &WalkTimer::timeout);
     EXPECT_FALSE(ticks.wait(1500));
-    form().Upd->trigger();
+    command(form(), "Upd")->trigger();
     EXPECT_EQ(browser->refreshes, 1);
     browser->completeDocument();
     EXPECT_TRUE(ticks.wait(3000));
@@ -202,10 +206,10 @@ TEST_F(MainFormCommands, StopHaltsTheWalkUntilRefresh)
 TEST_F(MainFormCommands, RefusedBackAndForwardShowTheErrorAndChangeNothing)
 {
     browser->completeDocument();
-    form().PrevPage->trigger();
-    form().NextPage->trigger();
+    command(form(), "PrevPage")->trigger();
+    command(form(), "NextPage")->trigger();
     EXPECT_EQ(program.errors, (QStringList { "Erreur non spécifiée.", "Erreur non spécifiée." }));
-    EXPECT_TRUE(form().Timer->isEnabled());
+    EXPECT_TRUE(program.walk().timer()->isEnabled());
     EXPECT_TRUE(browser->navigations.isEmpty());
 }
 
@@ -213,28 +217,28 @@ TEST_F(MainFormCommands, FullScreenHidesTheFrameAndStatusBarAndRestartsTheWalk)
 {
     auto *button = form().findChild<QToolButton *>("ToolButton11");
     ASSERT_NE(button, nullptr);
-    form().Stop->trigger();
-    form().FullScreen->trigger();
-    EXPECT_TRUE(form().FullScreen->isChecked());
+    command(form(), "Stop")->trigger();
+    command(form(), "FullScreen")->trigger();
+    EXPECT_TRUE(command(form(), "FullScreen")->isChecked());
     EXPECT_TRUE(button->isChecked());
-    EXPECT_FALSE(form().StatusBar->isVisible());
+    EXPECT_FALSE(control<QStatusBar>(form(), "StatusBar")->isVisible());
     EXPECT_TRUE(form().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(form().windowState(), Qt::WindowFullScreen);
-    EXPECT_TRUE(form().ToolBar1->isVisible());
+    EXPECT_TRUE(control<QWidget>(form(), "ToolBar1")->isVisible());
     EXPECT_TRUE(form().isVisible());
     EXPECT_EQ(browser->navigations, QStringList { "http://site.fr/" });
-    EXPECT_TRUE(form().Timer->isEnabled());
+    EXPECT_TRUE(program.walk().timer()->isEnabled());
     // The frame change shows the window again without reading the settings anew.
     EXPECT_FALSE(program.walk().welcomeLoading());
 
-    form().FullScreen->trigger();
-    EXPECT_FALSE(form().FullScreen->isChecked());
+    command(form(), "FullScreen")->trigger();
+    EXPECT_FALSE(command(form(), "FullScreen")->isChecked());
     EXPECT_FALSE(button->isChecked());
-    EXPECT_TRUE(form().StatusBar->isVisible());
+    EXPECT_TRUE(control<QStatusBar>(form(), "StatusBar")->isVisible());
     EXPECT_FALSE(form().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(form().windowState(), Qt::WindowNoState);
     EXPECT_EQ(browser->navigations, (QStringList { "http://site.fr/", "http://site.fr/" }));
-    EXPECT_TRUE(form().Timer->isEnabled());
+    EXPECT_TRUE(program.walk().timer()->isEnabled());
     EXPECT_TRUE(program.errors.isEmpty());
 }
 
@@ -249,28 +253,28 @@ TEST_F(MainFormCommands, FullScreenCoversTheScreenAndGivesTheWindowBack)
     const QRect normal = form().geometry();
     const QRect screen = form().screen()->geometry();
 
-    form().FullScreen->trigger();
+    command(form(), "FullScreen")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form().geometry() == screen; }))
         << testing::PrintToString(form().geometry());
     EXPECT_EQ(form().windowState(), Qt::WindowFullScreen);
     EXPECT_TRUE(form().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(form().frameGeometry(), screen);
-    EXPECT_EQ(form().ToolBar1->mapTo(&form(), QPoint(0, 0)), QPoint(0, 0));
-    EXPECT_TRUE(form().ToolBar1->isVisible());
+    EXPECT_EQ(control<QWidget>(form(), "ToolBar1")->mapTo(&form(), QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_TRUE(control<QWidget>(form(), "ToolBar1")->isVisible());
 
-    form().FullScreen->trigger();
+    command(form(), "FullScreen")->trigger();
     // The window manager may take a while to frame the window again and place it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return form().geometry() == normal; }))
         << testing::PrintToString(form().geometry());
     EXPECT_EQ(form().windowState(), Qt::WindowNoState);
     EXPECT_FALSE(form().windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(form().StatusBar->isVisible());
+    EXPECT_TRUE(control<QStatusBar>(form(), "StatusBar")->isVisible());
     EXPECT_TRUE(program.errors.isEmpty());
 }
 
 TEST_F(MainFormCommands, ExitClosesAndSaves)
 {
-    form().Exit->trigger();
+    command(form(), "Exit")->trigger();
     EXPECT_FALSE(form().isVisible());
     EXPECT_EQ(browser->stops, 1);
     EXPECT_TRUE(QFile::exists(program.folder() + "/Flanoir.cfg"));
@@ -294,30 +298,30 @@ protected:
 
 TEST_F(MainFormOnTheEngine, BackWithNoHistoryShowsTheErrorBoxOnly)
 {
-    const QString before = form().WebBrowser->locationUrl();
-    form().PrevPage->trigger();
+    const QString before = program.browser().locationUrl();
+    command(form(), "PrevPage")->trigger();
     EXPECT_EQ(program.errors, QStringList { "Erreur non spécifiée." });
-    EXPECT_FALSE(form().Timer->isEnabled());
+    EXPECT_FALSE(program.walk().timer()->isEnabled());
     QTest::qWait(300);
-    EXPECT_EQ(form().WebBrowser->locationUrl(), before);
+    EXPECT_EQ(program.browser().locationUrl(), before);
 }
 
 TEST_F(MainFormOnTheEngine, ExcludingTheWelcomePageAddsItsAddress)
 {
-    const QString welcome = form().WebBrowser->locationUrl();
+    const QString welcome = program.browser().locationUrl();
     ASSERT_TRUE(welcome.startsWith("file://"));
-    form().BlackUrl->trigger();
+    command(form(), "BlackUrl")->trigger();
     EXPECT_EQ(ListEntries::all(program.configForm().excludedText()).constLast(), welcome);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return form().WebBrowser->locationUrl() == server.url("a.htm"); }, 15000));
+        [&] { return program.browser().locationUrl() == server.url("a.htm"); }, 15000));
     // The completed page starts the walk.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form().Timer->isEnabled(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.walk().timer()->isEnabled(); }, 15000));
 }
 
 TEST_F(MainFormOnTheEngine, RefreshStartsTheWalkFromThePageOnScreen)
 {
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
-    form().Upd->trigger();
+    command(form(), "Upd")->trigger();
     // The welcome page has no links: the walk falls back to the base URL.
     ASSERT_TRUE(steps.wait(10000));
     EXPECT_EQ(steps.first().first().toString(), server.url("a.htm"));

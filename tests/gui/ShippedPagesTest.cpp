@@ -75,14 +75,14 @@ TEST_F(ShippedPagesTest, TheWelcomePageLeadsIntoTheDemoWhereTheWalkStays)
 
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     evaluate("document.querySelector('a.demo').click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form().Timer->isEnabled(); }, 15000));
-    EXPECT_EQ(form().WebBrowser->locationUrl(), demo + QStringLiteral("index.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.walk().timer()->isEnabled(); }, 15000));
+    EXPECT_EQ(program.browser().locationUrl(), demo + QStringLiteral("index.htm"));
     for (int step = 0; step < 4; ++step) {
         ASSERT_TRUE(steps.wait(15000)) << step;
         EXPECT_TRUE(steps.constLast().first().toString().startsWith(demo))
             << steps.constLast().first().toString().toStdString();
     }
-    EXPECT_TRUE(form().WebBrowser->locationUrl().startsWith(demo));
+    EXPECT_TRUE(program.browser().locationUrl().startsWith(demo));
     EXPECT_TRUE(program.errors.isEmpty()) << program.errors.join('\n').toStdString();
 }
 

@@ -35,7 +35,7 @@ protected:
     void enterTheSite()
     {
         browser().view()->page()->runJavaScript("document.getElementById('entree').click()");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form().Timer->isEnabled(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.walk().timer()->isEnabled(); }, 15000));
     }
 
     LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(WalkTest, NothingHappensUntilTheUserOpensAPage)
 {
-    QSignalSpy ticks(form().Timer, &WalkTimer::timeout);
+    QSignalSpy ticks(program.walk().timer(), &WalkTimer::timeout);
     EXPECT_FALSE(ticks.wait(2500));
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_TRUE(browser().locationUrl().endsWith("welcome.htm"));
@@ -54,7 +54,7 @@ TEST_F(WalkTest, FollowingALinkByHandStartsAWalkThroughPassingLinksOnly)
 {
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     QElapsedTimer sinceCompletion;
-    QObject::connect(form().WebBrowser, &BrowserControl::documentComplete,
+    QObject::connect(&program.browser(), &BrowserControl::documentComplete,
                      [&] { sinceCompletion.start(); });
     QList<qint64> delays;
     QObject::connect(&program.walk(), &WalkController::stepNavigated,
@@ -80,7 +80,7 @@ TEST_F(WalkTest, APageWithoutPassingLinksLeadsToTheBaseUrl)
 {
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     for (const char *page : { "nolinks.htm", "only-file-link.htm" }) {
-        form().WebBrowser->navigate(server.url(page));
+        program.browser().navigate(server.url(page));
         ASSERT_TRUE(steps.wait(10000));
         EXPECT_EQ(steps.takeLast().first().toString(), server.url()) << page;
     }
@@ -100,7 +100,7 @@ TEST_F(WalkTest, ALinkThatBringsNoPageToWalkLeadsToTheBaseUrl)
     };
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     for (const auto &link : cases) {
-        form().WebBrowser->navigate(server.url(link.page));
+        program.browser().navigate(server.url(link.page));
         ASSERT_TRUE(steps.wait(10000)) << link.why;
         EXPECT_EQ(steps.last().first().toString(), server.url(link.link)) << link.why;
         ASSERT_TRUE(steps.wait(10000)) << link.why;
@@ -114,7 +114,7 @@ TEST_F(WalkTest, ARefusedConnectionDoesNotHaltTheWalk)
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     // It shows an error page, which completes too.
     program.configForm().setBaseUrlText("http://127.0.0.1:1/");
-    form().WebBrowser->navigate(server.url("nolinks.htm"));
+    program.browser().navigate(server.url("nolinks.htm"));
     while (steps.isEmpty() || !steps.last().first().toString().startsWith("http://127.0.0.1:1/")) {
         ASSERT_TRUE(steps.wait(10000));
     }
@@ -125,7 +125,7 @@ TEST_F(WalkTest, TheWalkWaitsOutAnOutageAndGoesOnByItself)
 {
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     server.switchOff();
-    form().WebBrowser->navigate(server.url("a.htm"));
+    program.browser().navigate(server.url("a.htm"));
     // Each failed load completes, and the walk tries the base URL again one delay later.
     for (int retry = 0; retry < 3; ++retry) {
         ASSERT_TRUE(steps.wait(10000)) << retry;
@@ -160,8 +160,8 @@ TEST_P(StalledPageWalkTest, TheWalkLeavesAtTheLoadTimeLimitAndGoesOn)
     browser().setLoadTimeLimitMs(3000);
     browser().setLinkReadTimeoutMs(3000);
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
-    QSignalSpy completions(form().WebBrowser, &BrowserControl::documentComplete);
-    form().WebBrowser->navigate(server.url(GetParam().page));
+    QSignalSpy completions(&program.browser(), &BrowserControl::documentComplete);
+    program.browser().navigate(server.url(GetParam().page));
     ASSERT_TRUE(steps.wait(GetParam().budgetMs));
     const QString target = steps.last().first().toString();
     EXPECT_EQ(target, server.url(GetParam().target));
@@ -202,7 +202,7 @@ class RestlessPageWalkTest : public WalkTest, public ::testing::WithParamInterfa
 TEST_P(RestlessPageWalkTest, TheWalkLeavesItAfterTheDelay)
 {
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
-    form().WebBrowser->navigate(server.url(GetParam().page));
+    program.browser().navigate(server.url(GetParam().page));
     // The delay, then some slack for a busy machine.
     ASSERT_TRUE(steps.wait(1000 + 10000));
     // Its one link.
@@ -220,29 +220,29 @@ TEST_F(WalkTest, AnAddressThatForwardsIsWalkedFromThePageItForwardsTo)
 {
     QSignalSpy steps(&program.walk(), &WalkController::stepNavigated);
     QElapsedTimer sinceCompletion;
-    QObject::connect(form().WebBrowser, &BrowserControl::documentComplete,
+    QObject::connect(&program.browser(), &BrowserControl::documentComplete,
                      [&] { sinceCompletion.start(); });
     for (const char *forwarding : { "redirect/b.html", "forwards-at-once.htm" }) {
         steps.clear();
-        form().WebBrowser->navigate(server.url(forwarding));
+        program.browser().navigate(server.url(forwarding));
         ASSERT_TRUE(steps.wait(10000)) << forwarding;
         const qint64 countdown = sinceCompletion.elapsed();
         // The one link of b.html: the forwarding page's own link would be nolinks.htm.
         EXPECT_EQ(steps.constFirst().first().toString(), server.url("a.htm")) << forwarding;
         EXPECT_GE(countdown, 950) << forwarding;
         // Wait for that page, so that the next address is asked for from a page that completed.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form().Timer->isEnabled(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.walk().timer()->isEnabled(); }, 10000));
     }
 }
 
 TEST_F(WalkTest, TheCloseQueryStopsTheTimerAndTheBrowser)
 {
     enterTheSite();
-    form().WebBrowser->navigate(server.url("hang/x.htm"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().Timer->isEnabled(); }, 5000));
+    program.browser().navigate(server.url("hang/x.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program.walk().timer()->isEnabled(); }, 5000));
     EXPECT_TRUE(form().close());
-    EXPECT_FALSE(form().Timer->isEnabled());
-    QSignalSpy completions(form().WebBrowser, &BrowserControl::documentComplete);
+    EXPECT_FALSE(program.walk().timer()->isEnabled());
+    QSignalSpy completions(&program.browser(), &BrowserControl::documentComplete);
     EXPECT_FALSE(completions.wait(1000));
     EXPECT_TRUE(program.errors.isEmpty());
 }

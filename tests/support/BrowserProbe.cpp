@@ -26,13 +26,21 @@ BrowserProbe::BrowserProbe(BrowserControl &browser)
     QObject::connect(&browser, &BrowserControl::navigationStarted, [this](NavigationCause cause) {
         events.append(cause == NavigationCause::Requested ? "start" : "page start");
     });
-    QObject::connect(&browser, &BrowserControl::documentComplete,
-                     [this] { events.append("complete"); });
+    QObject::connect(&browser, &BrowserControl::documentComplete, [this](const PageLoad &load) {
+        loads.append(load);
+        events.append("complete");
+    });
     QObject::connect(&browser, &BrowserControl::requestRefused, [this](const Refusal &refusal) {
+        refusals.append(refusal);
         if (refusal.kind == RefusalKind::Download) {
             events.append("download refused");
         }
     });
+    QObject::connect(&browser, &BrowserControl::scriptErrorReported,
+                     [this](const ScriptError &error) { scriptErrors.append(error); });
+    QObject::connect(
+        &browser, &BrowserControl::rendererTerminated,
+        [this](const RendererTermination &termination) { terminations.append(termination); });
 }
 
 bool BrowserProbe::waitForComplete(int timeoutMs)

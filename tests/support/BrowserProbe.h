@@ -5,9 +5,10 @@
 #include <QStringList>
 #include <optional>
 
-// Watches a browser for a test: the events it reports, in order, and answers to its asynchronous
-// link reads, waited for.
-// Events: "start" (asked for), "page start" (the page's own), "complete", "download refused".
+// Watches a browser for a test: the events it reports, in order, with the facts they carry, and
+// answers to its asynchronous link reads, waited for.
+// Events: "start" (asked for), "page start" (the page's own), "complete", "download refused"
+// (which ends a navigation). The other refusals, script errors and renderer ends are kept apart.
 class BrowserProbe
 {
 public:
@@ -23,6 +24,11 @@ public:
     std::optional<QStringList> allLinks();
 
     QStringList events;
+    // What the events carried, each in the order reported.
+    QList<PageLoad> loads;
+    QList<Refusal> refusals;
+    QList<ScriptError> scriptErrors;
+    QList<RendererTermination> terminations;
 
 private:
     BrowserControl &m_browser;

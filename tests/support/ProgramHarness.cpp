@@ -1,8 +1,8 @@
 #include "ProgramHarness.h"
 
+#include "SettingsFolder.h"
 #include "webengine/WebEngineBrowser.h"
 
-#include <QFile>
 #include <QTest>
 #include <QWebEngineProfile>
 
@@ -27,29 +27,29 @@ ProgramHarness::~ProgramHarness()
     m_program.reset();
 }
 
-void ProgramHarness::writeFile(const QString &name, const QByteArray &content) const
+bool ProgramHarness::writeFile(const QString &name, const QByteArray &content) const
 {
-    QFile file(m_folder.filePath(name));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(content);
-    }
+    return SettingsFolder::writeFile(m_folder.filePath(name), content);
 }
 
-void ProgramHarness::writeConfig(const QString &baseUrl, const QString &delay) const
+bool ProgramHarness::writeConfig(const QString &baseUrl, const QString &delay) const
 {
-    writeFile(
-        QStringLiteral("Flanoir.cfg"),
-        QStringLiteral("[General]\r\nBaseUrl=%1\r\nDelay=%2\r\n").arg(baseUrl, delay).toUtf8());
+    return SettingsFolder::writeConfig(folder(), baseUrl, delay);
 }
 
-void ProgramHarness::writeWelcomePage(const QByteArray &html) const
+bool ProgramHarness::writeList(const QString &fileName, const QString &text) const
 {
-    writeFile(QStringLiteral("welcome.htm"), html);
+    return SettingsFolder::writeList(folder(), fileName, text);
+}
+
+bool ProgramHarness::writeWelcomePage(const QByteArray &html) const
+{
+    return writeFile(QStringLiteral("welcome.htm"), html);
 }
 
 WebEngineBrowser &ProgramHarness::engine()
 {
-    auto *engine = qobject_cast<WebEngineBrowser *>(mainForm().WebBrowser);
+    auto *engine = qobject_cast<WebEngineBrowser *>(&m_program->browser());
     Q_ASSERT(engine);
     return *engine;
 }

@@ -23,14 +23,19 @@ public:
     ~ProgramHarness();
 
     QString folder() const { return m_folder.path(); }
-    void writeFile(const QString &name, const QByteArray &content) const;
-    // Flanoir.cfg with the given base URL and delay.
-    void writeConfig(const QString &baseUrl, const QString &delay) const;
-    void writeWelcomePage(const QByteArray &html) const;
+    // The files of the program folder, written as SettingsFolder says: a failure fails the test.
+    // Any file, as these bytes.
+    bool writeFile(const QString &name, const QByteArray &content) const;
+    // Flanoir.cfg with the given base URL and delay, as the program saves it.
+    bool writeConfig(const QString &baseUrl, const QString &delay) const;
+    // A list file (Flanoir.typ, Flanoir.blk), as the program saves it.
+    bool writeList(const QString &fileName, const QString &text) const;
+    bool writeWelcomePage(const QByteArray &html) const;
 
     Program &program() { return *m_program; }
     TMainForm &mainForm() { return m_program->mainForm(); }
     WalkController &walk() { return m_program->walk(); }
+    BrowserControl &browser() { return m_program->browser(); }
     TConfigForm &configForm() { return m_program->configForm(); }
     // The browser, when it is the real engine's.
     WebEngineBrowser &engine();

@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
 #include "support/ErrorMessage.h"
+#include "unit/UnprivilegedRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,41 @@ TEST_F(IniFileTest, missingFileOrDirectoryGivesTheDefault)
     EXPECT_EQ(read(QStringLiteral("General"), QStringLiteral("Delay")), "<default>");
     ASSERT_TRUE(QDir().mkdir(path()));
     EXPECT_EQ(read(QStringLiteral("General"), QStringLiteral("Delay")), "<default>");
+}
+
+TEST_F(IniFileTest, severalKeysAtOnceEachWithItsDefault)
+{
+    writeBytes("[Other]\r\nDelay=9\r\n[General]\r\nDelay=3\r\n");
+    EXPECT_EQ(IniFile::readStrings(path(), QStringLiteral("General"),
+                                   { { QStringLiteral("BaseUrl"), QStringLiteral("<url>") },
+                                     { QStringLiteral("Delay"), QStringLiteral("<delay>") } }),
+              (QStringList { "<url>", "3" }));
+}
+
+// Windows gives the default for a profile it cannot read; the settings load must know that it
+// could not, so as not to write the defaults over the file.
+TEST_F(IniFileTest, aFileThatCannotBeReadGivesTheDefaultOrRaises)
+{
+    const QByteArray config = "[General]\r\nDelay=3\r\n";
+    writeBytes(config);
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::WriteOwner));
+    UnprivilegedRun::run(m_dir.path(), [&] {
+        EXPECT_EQ(read(QStringLiteral("General"), QStringLiteral("Delay")), "<default>");
+        EXPECT_EQ(errorMessageOf([&] {
+                      IniFile::readStrings(path(), QStringLiteral("General"),
+                                           { { QStringLiteral("Delay"), QStringLiteral("10") } });
+                  }),
+                  QStringLiteral("Impossible d'ouvrir le fichier \"%1\". Accès refusé")
+                      .arg(QDir::toNativeSeparators(path())));
+        // Written blind, the rest of the file would be lost.
+        EXPECT_EQ(errorMessageOf([&] {
+                      IniFile::writeString(path(), QStringLiteral("General"),
+                                           QStringLiteral("Delay"), QStringLiteral("4"));
+                  }),
+                  QStringLiteral("Impossible d'écrire dans ") + QDir::toNativeSeparators(path()));
+    });
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(readBytes(), config);
 }
 
 TEST_F(IniFileTest, readsLongValuesWhole)

@@ -5,11 +5,24 @@
 #include "settings/SettingsLocation.h"
 #include "support/ErrorMessage.h"
 #include "support/FakeSettingsFields.h"
+#include "support/SettingsFolder.h"
+#include "unit/UnprivilegedRun.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <chrono>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -43,9 +56,16 @@ protected:
         ASSERT_TRUE(file.resize(size));
     }
 
-    QString loadError(FakeFields &fields)
+    // The message of each file that could not be read, every file read all the same.
+    QStringList loadErrors(SettingsLocation &location, FakeFields &fields)
     {
-        return errorMessageOf([&] { SettingsFiles::load(m_location, fields); }).value_or(QString());
+        QStringList errors;
+        SettingsFiles::load(location, fields,
+                            [&](SettingsFiles::File file, const OperationError &error) {
+                                errors.append(SettingsFiles::fileName(file) + QStringLiteral(": ")
+                                              + error.message());
+                            });
+        return errors;
     }
 
     static inline const QString &typ = SettingsFiles::typesFileName;
@@ -64,7 +84,7 @@ TEST_F(SettingsFilesTest, capacityMatchesTheMemo)
 TEST_F(SettingsFilesTest, firstRunKeepsListsAndGivesDefaults)
 {
     FakeFields fields;
-    SettingsFiles::load(m_location, fields);
+    SettingsFolder::load(m_location, fields);
     EXPECT_EQ(fields.m_types, "types");
     EXPECT_EQ(fields.m_excluded, "excluded");
     EXPECT_EQ(fields.m_baseUrl, Defaults::baseUrl);
@@ -92,7 +112,7 @@ TEST_F(SettingsFilesTest, configurationValuesAndTheirDefaults)
         SCOPED_TRACE(c.name);
         writeBytes(cfg, c.cfg);
         FakeFields fields;
-        SettingsFiles::load(m_location, fields);
+        SettingsFolder::load(m_location, fields);
         EXPECT_EQ(fields.m_baseUrl, c.baseUrl);
         EXPECT_EQ(fields.m_delay, c.delay);
     }
@@ -123,7 +143,7 @@ TEST_F(SettingsFilesTest, listLineBreaksBecomeCrLf)
         writeBytes(typ, c.bytes);
         writeBytes(blk, c.bytes);
         FakeFields fields;
-        SettingsFiles::load(m_location, fields);
+        SettingsFolder::load(m_location, fields);
         EXPECT_EQ(fields.m_types, c.text);
         EXPECT_EQ(fields.m_excluded, c.text);
     }
@@ -151,7 +171,7 @@ TEST_F(SettingsFilesTest, loadAndSaveChangeNoByte)
         writeBytes(blk, c.bytes);
         writeBytes(cfg, config);
         FakeFields fields;
-        SettingsFiles::load(m_location, fields);
+        SettingsFolder::load(m_location, fields);
         SettingsFiles::save(m_location, fields);
         EXPECT_EQ(readBytes(typ), c.bytes);
         EXPECT_EQ(readBytes(blk), c.bytes);
@@ -163,7 +183,7 @@ TEST_F(SettingsFilesTest, windows1252FileTakesUtf8OnlyForWhatItCannotHold)
 {
     writeBytes(typ, "caf\xE9\r\n");
     FakeFields fields;
-    SettingsFiles::load(m_location, fields);
+    SettingsFolder::load(m_location, fields);
 
     fields.m_types += QStringLiteral("\u20AC\r\n");
     SettingsFiles::save(m_location, fields);
@@ -174,7 +194,7 @@ TEST_F(SettingsFilesTest, windows1252FileTakesUtf8OnlyForWhatItCannotHold)
     EXPECT_EQ(readBytes(typ), "caf\xC3\xA9\r\n\xE2\x82\xAC\r\n\xE6\xBC\xA2\r\n");
 
     FakeFields reloaded;
-    SettingsFiles::load(m_location, reloaded);
+    SettingsFolder::load(m_location, reloaded);
     EXPECT_EQ(reloaded.m_types, fields.m_types);
 }
 
@@ -191,7 +211,7 @@ TEST_F(SettingsFilesTest, saveWritesFieldsAsTheyAre)
     EXPECT_EQ(readBytes(cfg), "[General]\r\nBaseUrl=not a url\r\nDelay=-5\r\n");
 
     FakeFields reloaded;
-    SettingsFiles::load(m_location, reloaded);
+    SettingsFolder::load(m_location, reloaded);
     EXPECT_EQ(reloaded.m_types, fields.m_types);
     EXPECT_EQ(reloaded.m_excluded, fields.m_excluded);
     EXPECT_EQ(reloaded.m_baseUrl, fields.m_baseUrl);
@@ -204,7 +224,7 @@ TEST_F(SettingsFilesTest, directoryNamedLikeTheTypesFile)
     writeBytes(blk, "x\r\n");
     writeBytes(cfg, "[General]\r\nDelay=3\r\n");
     FakeFields fields;
-    SettingsFiles::load(m_location, fields);
+    SettingsFolder::load(m_location, fields);
     EXPECT_EQ(fields.m_types, "types");
     EXPECT_EQ(fields.m_excluded, "x\r\n");
     EXPECT_EQ(fields.m_delay, "3");
@@ -246,43 +266,62 @@ TEST_F(SettingsFilesTest, configurationThatCannotBeWritten)
     EXPECT_EQ(readBytes(blk), "excluded");
 }
 
-struct OversizeCase
+enum class Damage {
+    // Larger than any list the memo holds; sparse, so the test stays fast.
+    Oversize,
+    // Nobody may read it.
+    NoReadPermission,
+};
+
+struct UnreadableCase
 {
     const char *name;
     QString fileName;
-    bool typesSet;
+    Damage damage;
+    QString message;
 };
 
-TEST_F(SettingsFilesTest, oversizeListStopsTheLoadThere)
+TEST_F(SettingsFilesTest, aFileThatCannotBeReadCostsOnlyItsOwnFields)
 {
-    const OversizeCase cases[] = {
-        { "types file", typ, false },
-        { "excluded file", blk, true },
+    const QString overCapacity = QStringLiteral("Le texte dépasse la capacité du mémo");
+    const QString noPermission
+        = QStringLiteral("Impossible d'ouvrir le fichier \"%1\". Accès refusé");
+    const UnreadableCase cases[] = {
+        { "types file too large", typ, Damage::Oversize, overCapacity },
+        { "excluded file too large", blk, Damage::Oversize, overCapacity },
+        { "types file unreadable", typ, Damage::NoReadPermission, noPermission },
+        { "configuration file unreadable", cfg, Damage::NoReadPermission, noPermission },
     };
-    for (const OversizeCase &c : cases) {
+    for (const UnreadableCase &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        for (const QString &name : { typ, blk }) {
+        const QString damaged = dir.filePath(c.fileName);
+        const QByteArray contents[] = { ".pdf\r\n", "http://site.fr/x\r\n",
+                                        "[General]\r\nBaseUrl=http://site.fr/\r\nDelay=3\r\n" };
+        for (const auto &[name, bytes] :
+             { std::pair { typ, contents[0] }, { blk, contents[1] }, { cfg, contents[2] } }) {
             QFile file(dir.filePath(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            // Sparse, so the test stays fast; reading it whole would take 64 MiB.
-            const qint64 size = name == c.fileName ? SettingsFiles::maxListFileBytes + 1 : 3;
-            ASSERT_TRUE(file.resize(size));
+            ASSERT_EQ(file.write(bytes), bytes.size());
         }
-        QFile config(dir.filePath(cfg));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[General]\r\nDelay=3\r\n");
-        config.close();
+        if (c.damage == Damage::Oversize) {
+            ASSERT_TRUE(QFile::resize(damaged, SettingsFiles::maxListFileBytes + 1));
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(damaged, QFileDevice::WriteOwner));
+        }
 
-        FakeFields fields;
-        SettingsLocation location(dir.path());
-        EXPECT_EQ(errorMessageOf([&] { SettingsFiles::load(location, fields); }),
-                  "Le texte dépasse la capacité du mémo");
-        EXPECT_EQ(fields.m_types, c.typesSet ? QString(3, QChar(0)) : QStringLiteral("types"));
-        EXPECT_EQ(fields.m_excluded, "excluded");
-        EXPECT_EQ(fields.m_baseUrl, "base");
-        EXPECT_EQ(fields.m_delay, "delay");
+        UnprivilegedRun::run(dir.path(), [&] {
+            FakeFields fields;
+            SettingsLocation location(dir.path());
+            EXPECT_EQ(loadErrors(location, fields),
+                      QStringList { c.fileName + QStringLiteral(": ")
+                                    + QString(c.message).arg(QDir::toNativeSeparators(damaged)) });
+            EXPECT_EQ(fields.m_types, c.fileName == typ ? "types" : ".pdf\r\n");
+            EXPECT_EQ(fields.m_excluded, c.fileName == blk ? "excluded" : "http://site.fr/x\r\n");
+            EXPECT_EQ(fields.m_baseUrl, c.fileName == cfg ? "base" : "http://site.fr/");
+            EXPECT_EQ(fields.m_delay, c.fileName == cfg ? "delay" : "3");
+        });
     }
 }
 
@@ -292,25 +331,224 @@ TEST_F(SettingsFilesTest, capacityCountsCharactersOfTheText)
     // One byte more than the capacity, yet exactly the capacity in characters.
     writeBytes(typ, QByteArray(capacity - 1, 'a') + "\xC3\xA9");
     FakeFields atCapacity;
-    EXPECT_EQ(loadError(atCapacity), QString());
+    EXPECT_EQ(loadErrors(m_location, atCapacity), QStringList());
     EXPECT_EQ(atCapacity.m_types.size(), capacity);
 
     writeBytes(typ, QByteArray(capacity + 1, 'a'));
     FakeFields overCapacity;
-    EXPECT_EQ(loadError(overCapacity), QStringLiteral("Le texte dépasse la capacité du mémo"));
+    EXPECT_EQ(loadErrors(m_location, overCapacity),
+              QStringList { typ + QStringLiteral(": Le texte dépasse la capacité du mémo") });
     EXPECT_EQ(overCapacity.m_types, "types");
-    EXPECT_EQ(overCapacity.m_delay, "delay");
 }
 
-TEST_F(SettingsFilesTest, interruptedSaveLeavesTheOldFiles)
+// The lines of the settings' journal category while it lives.
+class SettingsJournal
 {
-    writeBytes(typ, ".htm\r\n");
-    // What a save cut off after its temporary file leaves behind.
-    writeBytes(typ + QStringLiteral(".Xy12Ab"), ".p");
+public:
+    SettingsJournal()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(record);
+    }
+    ~SettingsJournal() { qInstallMessageHandler(m_previous); }
+
+    static QStringList &lines()
+    {
+        static QStringList recorded;
+        return recorded;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (QByteArrayView(context.category) == "flanoir.settings") {
+            lines().append(message);
+        }
+    }
+
+    QtMessageHandler m_previous = nullptr;
+};
+
+void setAge(const QString &path, std::chrono::seconds age)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-age.count()),
+                                 QFileDevice::FileModificationTime));
+}
+
+struct LeftoverCase
+{
+    const char *why;
+    QString name;
+    std::chrono::seconds age;
+    bool removed;
+};
+
+TEST_F(SettingsFilesTest, aLoadRemovesWhatSavesCutShortLeftAndNothingElse)
+{
+    using namespace std::chrono_literals;
+    const LeftoverCase cases[] = {
+        { "a save's temporary file, two minutes old", ".Flanoir.typ.a8Kz3Q.tmp", 120s, true },
+        { "the same for each settings file", ".Flanoir.blk.000000.tmp", 120s, true },
+        { "the same for each settings file", ".Flanoir.cfg.ZZzz99.tmp", 3600s, true },
+        { "young: another copy may be saving it now", ".Flanoir.typ.b8Kz3Q.tmp", 10s, false },
+        { "a user's backup", "Flanoir.cfg.backup", 120s, false },
+        { "the shape of QSaveFile's names, a user's as likely", "Flanoir.typ.VTcpKT", 120s, false },
+        { "five random characters", ".Flanoir.typ.a8Kz3.tmp", 120s, false },
+        { "seven random characters", ".Flanoir.typ.a8Kz3Qx.tmp", 120s, false },
+        { "not a letter or digit", ".Flanoir.typ.a8-z3Q.tmp", 120s, false },
+        { "something after the suffix", ".Flanoir.typ.a8Kz3Q.tmp.1", 120s, false },
+        { "not a settings file", ".welcome.htm.a8Kz3Q.tmp", 120s, false },
+        { "another program's file", ".Flanoir.log.a8Kz3Q.tmp", 120s, false },
+    };
+    for (const LeftoverCase &c : cases) {
+        writeBytes(c.name, "x");
+        setAge(path(c.name), c.age);
+    }
+    // Neither a folder nor a link of that name, nor what the link points to.
+    const QString folder = QStringLiteral(".Flanoir.blk.Folder.tmp");
+    const QString link = QStringLiteral(".Flanoir.typ.Link00.tmp");
+    ASSERT_TRUE(QDir().mkdir(path(folder)));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("Flanoir.cfg.backup")), path(link)));
+
+    const SettingsJournal journal;
     FakeFields fields;
-    SettingsFiles::load(m_location, fields);
-    EXPECT_EQ(fields.m_types, ".htm\r\n");
+    SettingsFolder::load(m_location, fields);
+
+    QStringList removedLines;
+    for (const LeftoverCase &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(QFileInfo::exists(path(c.name)), !c.removed) << c.name.toStdString();
+        if (c.removed) {
+            removedLines.append("Fichier temporaire d'un enregistrement interrompu supprimé : "
+                                + path(c.name));
+        }
+    }
+    EXPECT_TRUE(QFileInfo(path(folder)).isDir());
+    EXPECT_TRUE(QFileInfo(path(link)).isSymLink());
+    QStringList lines = SettingsJournal::lines();
+    lines.sort();
+    removedLines.sort();
+    EXPECT_EQ(lines, removedLines);
+}
+
+TEST_F(SettingsFilesTest, leftoversAreLookedForInEveryFolderInUseOncePerRun)
+{
+    using namespace std::chrono_literals;
+    const QString userFolder = path(QStringLiteral("utilisateur"));
+    ASSERT_TRUE(QDir().mkdir(userFolder));
+    const QString inProgramFolder = path(QStringLiteral(".Flanoir.typ.Prog01.tmp"));
+    const QString inUserFolder = userFolder + QStringLiteral("/.Flanoir.cfg.User01.tmp");
+    for (const QString &leftover : { inProgramFolder, inUserFolder }) {
+        SettingsFolder::writeFile(leftover, "x");
+        setAge(leftover, 120s);
+    }
+    // An installed copy: read from the program's folder, saved in the user's.
+    SettingsLocation location(m_dir.path(), userFolder, SettingsLocation::ProgramFolder::ReadOnly);
+    FakeFields fields;
+    SettingsFolder::load(location, fields);
+    EXPECT_FALSE(QFileInfo::exists(inProgramFolder));
+    EXPECT_FALSE(QFileInfo::exists(inUserFolder));
+
+    // A show of the window reads the files again; the folders were seen to at the first.
+    SettingsFolder::writeFile(inUserFolder, "x");
+    setAge(inUserFolder, 120s);
+    SettingsFolder::load(location, fields);
+    EXPECT_TRUE(QFileInfo::exists(inUserFolder));
+}
+
+// Only the save's own temporary file is ever there beside the settings, and only while it writes.
+TEST_F(SettingsFilesTest, aSaveLeavesNoTemporaryFile)
+{
+    writeBytes(cfg, "[General]\r\nDelay=3\r\n");
+    FakeFields fields;
+    SettingsFolder::load(m_location, fields);
+    SettingsFiles::save(m_location, fields);
+    SettingsFiles::save(m_location, fields);
+    EXPECT_EQ(QDir(m_dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDir::Name),
+              (QStringList { blk, cfg, typ }));
+}
+
+#ifdef Q_OS_UNIX
+// Stopped by itself in the middle of writing, at the file size limit, for the test to kill it.
+void stopAtTheSizeLimit(int)
+{
+    ::raise(SIGSTOP);
+}
+
+// A save killed with SIGKILL half-way through its types file: the old file stands, the temporary
+// file stays, and the next start removes it once it is old enough.
+TEST_F(SettingsFilesTest, aSaveKilledHalfWayIsCleanedOnTheNextStart)
+{
+    using namespace std::chrono_literals;
+    writeBytes(typ, ".htm\r\n");
+    const QString bigList = QString(1024 * 1024, u'x');
+    // Forking a process that runs other threads could leave the child on a lock one of them held.
+    ASSERT_EQ(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+        1);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore {};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, stopAtTheSizeLimit);
+        FakeFields fields;
+        fields.m_types = bigList;
+        try {
+            SettingsFiles::save(m_location, fields);
+        } catch (const OperationError &) { }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the save ended without reaching the limit";
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
     EXPECT_EQ(readBytes(typ), ".htm\r\n");
+    const QStringList leftovers = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(leftovers.size(), 2) << leftovers.join(u' ').toStdString();
+    const QString leftover = leftovers.at(0) == typ ? leftovers.at(1) : leftovers.at(0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.Flanoir\\.typ\\.[A-Za-z0-9]{6}\\.tmp$"))
+                    .match(leftover)
+                    .hasMatch())
+        << leftover.toStdString();
+    EXPECT_EQ(QFileInfo(path(leftover)).size(), 64 * 1024);
+
+    // At once, the next start cannot tell it from a save of another copy.
+    FakeFields next;
+    SettingsLocation nextRun(m_dir.path());
+    SettingsFolder::load(nextRun, next);
+    EXPECT_TRUE(QFileInfo::exists(path(leftover)));
+    EXPECT_EQ(next.m_types, ".htm\r\n");
+
+    setAge(path(leftover), 61s);
+    SettingsLocation later(m_dir.path());
+    SettingsFolder::load(later, next);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { typ });
+}
+#endif
+
+// The way every test makes its settings folder: a file it cannot write fails the test, naming the
+// file, rather than leaving it to run on the defaults.
+TEST_F(SettingsFilesTest, aTestThatCannotWriteItsSettingsFolderFailsNamingTheFile)
+{
+    const QString missing = path(QStringLiteral("absent"));
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(SettingsFolder::writeConfig(missing, "http://a/", "1")),
+                            "absent/Flanoir.cfg");
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(SettingsFolder::writeList(missing, typ, ".htm")),
+                            "Le chemin d'accès spécifié est introuvable");
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(SettingsFolder::writeFile(missing + "/welcome.htm", "")),
+                            "absent/welcome.htm");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/ErrorMessage.h"
 #include "support/FakeSettingsFields.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SettingsFolder.h"
 #include "unit/UnprivilegedRun.h"
 
 #include <QDir>
@@ -75,7 +76,7 @@ protected:
     static QByteArray snapshot(const QString &folder)
     {
         QByteArray all;
-        for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
             all += name.toUtf8() + '=' + read(folder + '/' + name) + '\n';
         }
         return all;
@@ -91,7 +92,7 @@ TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsEverythingBesideTheExecu
     write(user(".typ"), ".user\r\n");
     SettingsLocation location(programDir(), userDir());
     Fields fields;
-    SettingsFiles::load(location, fields);
+    SettingsFolder::load(location, fields);
     EXPECT_EQ(fields.m_types, ".htm\r\n") << "the user's folder is not looked at";
     fields.m_delay = "7";
     SettingsFiles::save(location, fields);
@@ -129,7 +130,7 @@ TEST_F(SettingsLocationTest, EachFileIsReadFromTheUsersCopyWhenThereIsOne)
         }
         SettingsLocation location = readOnlyProgramFolder();
         Fields fields;
-        SettingsFiles::load(location, fields);
+        SettingsFolder::load(location, fields);
         EXPECT_EQ(fields.m_types, has(".typ") ? ".php\r\n" : ".htm\r\n");
         EXPECT_EQ(fields.m_excluded,
                   has(".blk") ? "http://site.fr/moi\r\n" : "http://site.fr/admin\r\n");
@@ -145,7 +146,7 @@ TEST_F(SettingsLocationTest, TheFirstSaveCreatesTheUsersFolderAndLeavesTheProgra
     const QByteArray before = programFolderSnapshot();
     SettingsLocation location = readOnlyProgramFolder();
     Fields fields;
-    SettingsFiles::load(location, fields);
+    SettingsFolder::load(location, fields);
     fields.m_types = ".htm\r\n.asp\r\n";
     fields.m_delay = "3";
     SettingsFiles::save(location, fields);
@@ -161,7 +162,7 @@ TEST_F(SettingsLocationTest, TheFirstSaveCreatesTheUsersFolderAndLeavesTheProgra
     // The next run reads the user's own copies.
     Fields next;
     SettingsLocation nextRun = readOnlyProgramFolder();
-    SettingsFiles::load(nextRun, next);
+    SettingsFolder::load(nextRun, next);
     EXPECT_EQ(next.m_types, ".htm\r\n.asp\r\n");
     EXPECT_EQ(next.m_delay, "3");
 }
@@ -171,7 +172,7 @@ TEST_F(SettingsLocationTest, AUsersFileThatCannotBeWrittenIsNamedInTheError)
     QDir().mkpath(user(".typ"));
     Fields fields;
     SettingsLocation location = readOnlyProgramFolder();
-    SettingsFiles::load(location, fields);
+    SettingsFolder::load(location, fields);
     const QString error
         = errorMessageOf([&] { SettingsFiles::save(location, fields); }).value_or("no error");
     EXPECT_TRUE(error.startsWith("Impossible de créer le fichier \"" + user(".typ") + "\". "))
@@ -220,7 +221,7 @@ TEST_F(SettingsLocationTest, EachFileIsReadFromTheFirstFolderThatHasOne)
                                   { adminDir(1), adminDir(2) });
         EXPECT_EQ(location.readPath("welcome.htm"), folderOf(c.readFrom) + "/welcome.htm");
         Fields fields;
-        SettingsFiles::load(location, fields);
+        SettingsFolder::load(location, fields);
         EXPECT_EQ(fields.m_types, c.readFrom + "\r\n");
         EXPECT_EQ(fields.m_excluded, "http://" + c.readFrom + "/\r\n");
         EXPECT_EQ(fields.m_baseUrl, "http://" + c.readFrom + "/");
@@ -308,7 +309,7 @@ TEST_F(SettingsLocationTest, EachFileIsSavedWhereTheReadDecided)
 
             SettingsLocation location(programDir(), userDir());
             Fields fields;
-            SettingsFiles::load(location, fields);
+            SettingsFolder::load(location, fields);
             EXPECT_EQ(fields.m_types, QStringLiteral("café\r\n"));
             EXPECT_EQ(fields.m_excluded,
                       c.inUserFolder.contains(".blk") ? "http://site.fr/moi\r\n"
@@ -346,7 +347,7 @@ TEST_F(SettingsLocationTest, WithoutAHomeTheSaveSaysWhy)
         const QByteArray before = programFolderSnapshot();
         SettingsLocation location = SettingsLocation::forCurrentUser(programDir());
         Fields fields;
-        SettingsFiles::load(location, fields);
+        SettingsFolder::load(location, fields);
         EXPECT_EQ(fields.m_delay, "5") << "the program folder's copies are read all the same";
         EXPECT_EQ(saveError(location, fields),
                   "Impossible de créer le fichier \"Flanoir.typ\". Le dossier personnel est "

@@ -1,10 +1,12 @@
 #include "settings/TextFile.h"
 
+#include "settings/ReplacingFile.h"
 #include "support/ErrorMessage.h"
+#include "unit/UnprivilegedRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,14 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();
+    }
+
+    // Hidden ones too: the temporary files of writes are.
+    QStringList everyFile() const
+    {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
     }
 
     QTemporaryDir m_dir;
@@ -185,21 +195,74 @@ TEST_F(TextFileTest, interruptedWriteLeavesTheOldFileWhole)
     writeBytes(path(), "old\r\n");
     {
         // A writer stopped between its temporary file and the rename.
-        QSaveFile interrupted(path());
-        ASSERT_TRUE(interrupted.open(QIODevice::WriteOnly));
-        interrupted.write("new text that never made it");
-        interrupted.flush();
+        ReplacingFile interrupted(path());
+        ASSERT_TRUE(interrupted.open());
+        ASSERT_TRUE(interrupted.write("new text that never made it"));
         EXPECT_EQ(readBytes(path()), "old\r\n");
+        EXPECT_EQ(everyFile().size(), 2);
     }
     EXPECT_EQ(readBytes(path()), "old\r\n");
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList { "list.typ" });
+    EXPECT_EQ(everyFile(), QStringList { "list.typ" });
 
     // A temporary file a crash left behind changes nothing either.
-    writeBytes(path("list.typ.Ab12Cd"), "half");
+    writeBytes(path(".list.typ.Ab12Cd.tmp"), "half");
     EXPECT_EQ(TextFile::read(path())->text, "old\r\n");
     TextFile::write(path(), QStringLiteral("newer"), TextFile::Encoding::System);
     EXPECT_EQ(readBytes(path()), "newer");
 }
+
+TEST_F(TextFileTest, theTemporaryFileIsNamedAfterTheFileAndHidden)
+{
+    ReplacingFile writing(path());
+    ASSERT_TRUE(writing.open());
+    const QStringList files = everyFile();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(ReplacingFile::isTemporaryNameOf(files.first(), u"list.typ"))
+        << files.first().toStdString();
+    EXPECT_FALSE(ReplacingFile::isTemporaryNameOf(files.first(), u"list.ty"));
+    EXPECT_TRUE(QFileInfo(path(qPrintable(files.first()))).isHidden());
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(TextFileTest, aWriteKeepsThePermissionsAndTheLinkOfTheFileItReplaces)
+{
+    writeBytes(path(), "old");
+    ASSERT_TRUE(
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions ownerAndGroupRead = QFile::permissions(path());
+    TextFile::write(path(), QStringLiteral("new"), TextFile::Encoding::System);
+    EXPECT_EQ(QFile::permissions(path()), ownerAndGroupRead);
+
+    // A new file gets what the system gives any new file.
+    writeBytes(path("plain.typ"), "");
+    TextFile::write(path("new.typ"), QStringLiteral("new"), TextFile::Encoding::System);
+    EXPECT_EQ(QFile::permissions(path("new.typ")), QFile::permissions(path("plain.typ")));
+
+    ASSERT_TRUE(QFile::link(path(), path("link.typ")));
+    TextFile::write(path("link.typ"), QStringLiteral("through the link"),
+                    TextFile::Encoding::System);
+    EXPECT_TRUE(QFileInfo(path("link.typ")).isSymLink());
+    EXPECT_EQ(readBytes(path()), "through the link");
+    EXPECT_EQ(QFile::permissions(path()), ownerAndGroupRead);
+}
+
+// A file its owner made read-only is not replaced behind its back, though its folder would allow
+// it.
+TEST_F(TextFileTest, aFileThatMayNotBeWrittenIsNotReplaced)
+{
+    writeBytes(path(), "old");
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadUser));
+    UnprivilegedRun::run(m_dir.path(), [&] {
+        EXPECT_EQ(errorMessageOf([&] {
+                      TextFile::write(path(), QStringLiteral("new"), TextFile::Encoding::System);
+                  }),
+                  QStringLiteral("Impossible de créer le fichier \"%1\". Accès refusé")
+                      .arg(QDir::toNativeSeparators(path())));
+    });
+    EXPECT_EQ(readBytes(path()), "old");
+    EXPECT_EQ(everyFile(), QStringList { "list.typ" });
+}
+#endif
 
 #ifdef Q_OS_UNIX
 // Lets a file grow to limit bytes only, so writes fail past it as on a full disk.
@@ -239,7 +302,7 @@ TEST_F(TextFileTest, failedWriteRaisesAndKeepsTheOldFile)
             QStringLiteral("Erreur d'écriture dans le flux"));
     }
     EXPECT_EQ(readBytes(path()), "old\r\n");
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList { "list.typ" });
+    EXPECT_EQ(everyFile(), QStringList { "list.typ" });
 }
 #endif
 

@@ -5,7 +5,6 @@
 #include "support/FakeBrowser.h"
 #include "support/FakeSettingsFields.h"
 #include "support/ReferenceWalk.h"
-#include "support/WalkWiring.h"
 #include "walk/WalkTimer.h"
 
 #include <QSignalSpy>
@@ -18,7 +17,7 @@ const QString welcomePage = QStringLiteral("/opt/flanoir/welcome.htm");
 
 class WalkControllerTest : public ::testing::Test
 {
-protected:
+public:
     WalkControllerTest()
     {
         settings.setBaseUrlText(QStringLiteral("http://site.fr/"));
@@ -26,7 +25,6 @@ protected:
         settings.setTypesText(QStringLiteral(".htm\r\n.html\r\n"));
         settings.setExcludedText(QString());
         walk.setSettings(&settings);
-        forwardBrowserEvents(browser, walk);
         browser.location = QStringLiteral("http://site.fr/ici.htm");
         walk.setClock([this] { return now; });
     }
@@ -48,7 +46,7 @@ protected:
     std::optional<QString> step()
     {
         QSignalSpy navigated(&walk, &WalkController::stepNavigated);
-        walk.takeStep();
+        walk.TimerTimer();
         if (!QTest::qWaitFor([&] { return !walk.isStepPending(); }, 5000)) {
             ADD_FAILURE() << "the step never ended";
         }
@@ -63,7 +61,7 @@ protected:
     {
         browser.page.links = QStringList { QStringLiteral("http://site.fr/b.htm") };
         browser.page.holdAnswers = true;
-        walk.takeStep();
+        walk.TimerTimer();
         ASSERT_TRUE(walk.isStepPending());
     }
 
@@ -109,7 +107,7 @@ TEST_F(WalkControllerTest, TheWelcomePageTakesTheDelayAndItsFirstCompletionIsSwa
 TEST_F(WalkControllerTest, ACompletionWhileTheWelcomePageLoadsLeavesTheTimerAsItIs)
 {
     walk.openWelcomePage(welcomePage);
-    timer().setEnabled(true);
+    walk.resume();
     ASSERT_TRUE(timer().isEnabled());
     browser.completeDocument();
     EXPECT_TRUE(timer().isEnabled());
@@ -178,17 +176,6 @@ TEST_F(WalkControllerTest, AStepOvertakenByANavigationIsDropped)
     const auto navigations = browser.navigations;
     releaseTheHeldStep();
     settleAnswers();
-    EXPECT_EQ(browser.navigations, navigations);
-}
-
-TEST_F(WalkControllerTest, AStepOfAStoppedWalkAsksForNothing)
-{
-    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
-    ASSERT_NO_FATAL_FAILURE(startAHeldStep());
-    timer().setEnabled(false);
-    const auto navigations = browser.navigations;
-    releaseTheHeldStep();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !walk.isStepPending(); }, 1000));
     EXPECT_EQ(browser.navigations, navigations);
 }
 
@@ -281,8 +268,9 @@ TEST_F(WalkControllerTest, HaltingStopsTheWalkThenTheBrowser)
 {
     ASSERT_NO_FATAL_FAILURE(enterTheWalk());
     bool timerOffAtStop = false;
-    QObject::connect(&timer(), &WalkTimer::enabledChanged,
-                     [&](bool on) { timerOffAtStop = !on && browser.stops == 0; });
+    QObject::connect(walk.events(), &WalkEvents::stateChanged, [&](WalkState, WalkState to) {
+        timerOffAtStop = to == WalkState::Stopped && !timer().isEnabled() && browser.stops == 0;
+    });
     walk.halt();
     EXPECT_TRUE(timerOffAtStop);
     EXPECT_EQ(browser.stops, 1);
@@ -332,7 +320,7 @@ TEST_F(WalkControllerTest, ACountdownThatEndsDuringAPageMadeLoadStepsOnceThatLoa
     QSignalSpy navigated(&walk, &WalkController::stepNavigated);
     now += 1500;
     browser.startNavigation(NavigationCause::PageMade);
-    walk.takeStep();
+    walk.TimerTimer();
     EXPECT_FALSE(walk.isStepPending());
     EXPECT_EQ(browser.page.reads, 0);
     browser.completeDocument();
@@ -344,7 +332,7 @@ TEST_F(WalkControllerTest, ACountdownThatEndsDuringAPageMadeLoadStepsOnceThatLoa
     navigated.clear();
     now += 1500;
     browser.startNavigation(NavigationCause::PageMade);
-    walk.takeStep();
+    walk.TimerTimer();
     walk.stop();
     browser.completeDocument();
     settleAnswers();
@@ -517,4 +505,288 @@ TEST_F(WalkControllerTest, TheFirstStepAfterAVisitorStartsANewSessionBeforeItsRe
     // Only once per visitor.
     EXPECT_EQ(step(), "http://site.fr/b.htm");
     EXPECT_EQ(browser.newSessions, 1);
+}
+
+namespace {
+
+// Brings the walk of a fresh fixture to a state.
+using Setup = void (*)(WalkControllerTest &);
+// What happens to it there.
+using Event = void (*)(WalkControllerTest &);
+
+struct Move
+{
+    const char *name;
+    Setup setup;
+    WalkState from;
+    Event event;
+    WalkState to;
+    bool timerOn;
+};
+
+class WalkMoveTest : public WalkControllerTest, public ::testing::WithParamInterface<Move>
+{
+public:
+    static void stopped(WalkControllerTest &) { }
+    static void counting(WalkControllerTest &t) { t.enterTheWalk(); }
+    static void loading(WalkControllerTest &t)
+    {
+        t.enterTheWalk();
+        t.browser.startNavigation();
+    }
+    static void held(WalkControllerTest &t)
+    {
+        t.enterTheWalk();
+        t.walk.handleVisitorInput();
+    }
+    static void pageLoading(WalkControllerTest &t)
+    {
+        t.enterTheWalk();
+        // Long after the completion: the page's own navigation is no forward.
+        t.now += 5000;
+        t.browser.startNavigation(NavigationCause::PageMade);
+    }
+    static void stepDue(WalkControllerTest &t)
+    {
+        pageLoading(t);
+        t.walk.TimerTimer();
+    }
+    static void reading(WalkControllerTest &t)
+    {
+        t.enterTheWalk();
+        t.startAHeldStep();
+    }
+    static void downloadRefused(WalkControllerTest &t)
+    {
+        t.enterTheWalk();
+        emit t.browser.requestRefused({ RefusalKind::Download, {}, {} });
+    }
+
+    static void complete(WalkControllerTest &t) { t.browser.completeDocument(); }
+    static void startAsked(WalkControllerTest &t) { t.browser.startNavigation(); }
+    static void startByPage(WalkControllerTest &t)
+    {
+        t.now += 5000;
+        t.browser.startNavigation(NavigationCause::PageMade);
+    }
+    static void forward(WalkControllerTest &t)
+    {
+        t.now += WalkController::forwardWindowMs - 1;
+        t.browser.startNavigation(NavigationCause::PageMade);
+    }
+    static void tick(WalkControllerTest &t) { t.walk.TimerTimer(); }
+    static void visitor(WalkControllerTest &t) { t.walk.handleVisitorInput(); }
+    static void linksRead(WalkControllerTest &t)
+    {
+        t.releaseTheHeldStep();
+        t.settleAnswers();
+    }
+    static void resume(WalkControllerTest &t) { t.walk.resume(); }
+    static void stop(WalkControllerTest &t) { t.walk.stop(); }
+    static void pause(WalkControllerTest &t) { t.walk.pause(); }
+    static void halt(WalkControllerTest &t) { t.walk.halt(); }
+    static void welcomeComplete(WalkControllerTest &t)
+    {
+        t.walk.openWelcomePage(welcomePage);
+        t.browser.completeDocument();
+    }
+    static void kioskWelcomeComplete(WalkControllerTest &t)
+    {
+        t.walk.setStartsByItself(true);
+        welcomeComplete(t);
+    }
+};
+
+TEST_P(WalkMoveTest, MovesAsTheTableSays)
+{
+    const Move &move = GetParam();
+    ASSERT_NO_FATAL_FAILURE(move.setup(*this));
+    ASSERT_EQ(walk.state(), move.from);
+    std::vector<std::pair<WalkState, WalkState>> published;
+    QObject::connect(walk.events(), &WalkEvents::stateChanged,
+                     [&](WalkState from, WalkState to) { published.emplace_back(from, to); });
+    move.event(*this);
+    EXPECT_EQ(walk.state(), move.to);
+    EXPECT_EQ(timer().isEnabled(), move.timerOn);
+    // Each move is published once, from where the walk stood, and the last one is where it is.
+    if (move.from != move.to) {
+        ASSERT_FALSE(published.empty());
+        EXPECT_EQ(published.front().first, move.from);
+        EXPECT_EQ(published.back().second, move.to);
+        for (std::size_t i = 1; i < published.size(); ++i) {
+            EXPECT_EQ(published[i].first, published[i - 1].second);
+        }
+    } else {
+        EXPECT_TRUE(published.empty());
+    }
+}
+
+using S = WalkState;
+using M = WalkMoveTest;
+INSTANTIATE_TEST_SUITE_P(
+    Moves, WalkMoveTest,
+    ::testing::Values(
+        Move { "StoppedCompletion", M::stopped, S::Stopped, M::complete, S::Counting, true },
+        Move { "StoppedWelcomeIsSwallowed", M::stopped, S::Stopped, M::welcomeComplete, S::Stopped,
+               false },
+        Move { "KioskWelcomeStartsTheWalk", M::stopped, S::Stopped, M::kioskWelcomeComplete,
+               S::Counting, true },
+        Move { "StoppedResume", M::stopped, S::Stopped, M::resume, S::Counting, true },
+        Move { "StoppedPersonsLinkStaysStopped", M::stopped, S::Stopped, M::startAsked, S::Stopped,
+               false },
+        Move { "CountingAskedStart", M::counting, S::Counting, M::startAsked, S::Loading, false },
+        Move { "CountingPageMadeStart", M::counting, S::Counting, M::startByPage, S::PageLoading,
+               true },
+        Move { "CountingForward", M::counting, S::Counting, M::forward, S::Loading, false },
+        Move { "CountingTick", M::counting, S::Counting, M::tick, S::Reading, true },
+        // The step goes straight to the base URL; the fake browser starts its navigation at once.
+        Move { "CountingTickWithTheBaseUrlDue", M::downloadRefused, S::Counting, M::tick,
+               S::Loading, false },
+        Move { "CountingVisitor", M::counting, S::Counting, M::visitor, S::Held, true },
+        Move { "LoadingCompletion", M::loading, S::Loading, M::complete, S::Counting, true },
+        Move { "LoadingVisitor", M::loading, S::Loading, M::visitor, S::Loading, false },
+        Move { "HeldTick", M::held, S::Held, M::tick, S::Reading, true },
+        Move { "PageLoadingCompletion", M::pageLoading, S::PageLoading, M::complete, S::Counting,
+               true },
+        Move { "PageLoadingTick", M::pageLoading, S::PageLoading, M::tick, S::StepDue, true },
+        Move { "PageLoadingVisitor", M::pageLoading, S::PageLoading, M::visitor, S::PageLoading,
+               true },
+        // The step is taken at once: it reads the links of the whole page.
+        Move { "StepDueCompletion", M::stepDue, S::StepDue, M::complete, S::Reading, true },
+        Move { "StepDueVisitor", M::stepDue, S::StepDue, M::visitor, S::PageLoading, true },
+        Move { "ReadingPageMadeStart", M::reading, S::Reading, M::startByPage, S::StepDue, true },
+        Move { "ReadingLinksRead", M::reading, S::Reading, M::linksRead, S::Loading, false },
+        Move { "ReadingVisitor", M::reading, S::Reading, M::visitor, S::Held, true },
+        Move { "ReadingStop", M::reading, S::Reading, M::stop, S::Stopped, false },
+        Move { "HeldPause", M::held, S::Held, M::pause, S::Stopped, false },
+        Move { "PageLoadingHalt", M::pageLoading, S::PageLoading, M::halt, S::Stopped, false }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+// What each page shown was brought by, as the observers read it.
+TEST_F(WalkControllerTest, EachPageShownSaysWhatBroughtItAndFromWhere)
+{
+    std::vector<PageShown> pages;
+    std::vector<StepTaken> steps;
+    QObject::connect(walk.events(), &WalkEvents::pageShown,
+                     [&](const PageShown &page) { pages.push_back(page); });
+    QObject::connect(walk.events(), &WalkEvents::stepTaken,
+                     [&](const StepTaken &step) { steps.push_back(step); });
+    const auto completeAt = [&](const QString &address) {
+        PageLoad load;
+        load.requestedUrl = address;
+        load.reachedUrl = address;
+        browser.location = address;
+        browser.completeDocument(load);
+    };
+
+    walk.openWelcomePage(welcomePage);
+    completeAt(QStringLiteral("file:///welcome.htm"));
+    // A person follows a link of the welcome page.
+    browser.startNavigation();
+    completeAt(QStringLiteral("http://site.fr/ici.htm"));
+    browser.page.links = QStringList { QStringLiteral("http://site.fr/b.htm"),
+                                       QStringLiteral("http://ailleurs.fr/c.htm") };
+    ASSERT_EQ(step(), "http://site.fr/b.htm");
+    completeAt(QStringLiteral("http://site.fr/b.htm"));
+    now += 5000;
+    browser.startNavigation(NavigationCause::PageMade);
+    completeAt(QStringLiteral("http://site.fr/b.htm"));
+    browser.page.links = QStringList {};
+    ASSERT_EQ(step(), "http://site.fr/");
+    completeAt(QStringLiteral("http://site.fr/"));
+    walk.refresh();
+    completeAt(QStringLiteral("http://site.fr/"));
+    walk.openBaseUrl();
+    completeAt(QStringLiteral("http://site.fr/"));
+
+    struct Expected
+    {
+        PageCause cause;
+        int step;
+        const char *referrer;
+    };
+    const Expected expected[] = {
+        { PageCause::Welcome, 0, "" },
+        { PageCause::Visitor, 0, "file:///welcome.htm" },
+        { PageCause::Step, 1, "http://site.fr/ici.htm" },
+        { PageCause::Page, 1, "http://site.fr/b.htm" },
+        { PageCause::Fallback, 2, "http://site.fr/b.htm" },
+        { PageCause::Refresh, 2, "http://site.fr/" },
+        { PageCause::BaseUrl, 2, "http://site.fr/" },
+    };
+    ASSERT_EQ(pages.size(), std::size(expected));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].cause, expected[i].cause) << i;
+        EXPECT_EQ(pages[i].step, expected[i].step) << i;
+        EXPECT_EQ(pages[i].referrerUrl, expected[i].referrer) << i;
+    }
+    EXPECT_EQ(pages[4].fallback, FallbackReason::NoLinks);
+
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].number, 1);
+    EXPECT_EQ(steps[0].fromUrl, "http://site.fr/ici.htm");
+    EXPECT_EQ(steps[0].targetUrl, "http://site.fr/b.htm");
+    EXPECT_EQ(steps[0].linkCount, 2);
+    EXPECT_GE(steps[0].draws, 1);
+    EXPECT_EQ(steps[0].fallback, std::nullopt);
+    EXPECT_EQ(steps[1].fallback, FallbackReason::NoLinks);
+    EXPECT_EQ(steps[1].linkCount, 0);
+}
+
+TEST_F(WalkControllerTest, AFallBackSaysWhy)
+{
+    std::vector<StepTaken> steps;
+    QObject::connect(walk.events(), &WalkEvents::stepTaken,
+                     [&](const StepTaken &step) { steps.push_back(step); });
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    browser.page.links = QStringList { QStringLiteral("http://ailleurs.fr/a.htm") };
+    ASSERT_EQ(step(), "http://site.fr/");
+    browser.completeDocument();
+    browser.page.unreadable = true;
+    ASSERT_EQ(step(), "http://site.fr/");
+    browser.completeDocument();
+    emit browser.requestRefused({ RefusalKind::Download, {}, {} });
+    ASSERT_EQ(step(), "http://site.fr/");
+
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].fallback, FallbackReason::NoLinkPassed);
+    // One link gets three draws.
+    EXPECT_EQ(steps[0].draws, 3);
+    EXPECT_EQ(steps[1].fallback, FallbackReason::LinksUnreadable);
+    EXPECT_EQ(steps[2].fallback, FallbackReason::AfterDownload);
+}
+
+TEST_F(WalkControllerTest, AVisitorIsHeldOnceAndReleasedByTheNextStep)
+{
+    QSignalSpy held(walk.events(), &WalkEvents::visitorHeld);
+    QSignalSpy released(walk.events(), &WalkEvents::visitorReleased);
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    browser.page.links = QStringList { QStringLiteral("http://site.fr/b.htm") };
+    walk.handleVisitorInput();
+    walk.handleVisitorInput();
+    EXPECT_EQ(held.size(), 1);
+    EXPECT_TRUE(released.isEmpty());
+    ASSERT_EQ(step(), "http://site.fr/b.htm");
+    EXPECT_EQ(released.size(), 1);
+    EXPECT_EQ(walk.state(), WalkState::Loading);
+}
+
+TEST_F(WalkControllerTest, TheBrowsersRefusalsAndLossesReachTheStream)
+{
+    QSignalSpy refused(walk.events(), &WalkEvents::requestRefused);
+    QSignalSpy errors(walk.events(), &WalkEvents::scriptErrorReported);
+    QSignalSpy ends(walk.events(), &WalkEvents::rendererTerminated);
+    emit browser.requestRefused({ RefusalKind::Permission, QStringLiteral("http://site.fr/"),
+                                  QStringLiteral("Geolocation") });
+    emit browser.scriptErrorReported(
+        { QStringLiteral("Uncaught Error: x"), QStringLiteral("http://site.fr/a.js"), 3 });
+    emit browser.rendererTerminated({ QStringLiteral("crashed"), 11, QStringLiteral("http://x/") });
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.first().first().value<Refusal>().detail, "Geolocation");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().first().value<ScriptError>().line, 3);
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends.first().first().value<RendererTermination>().exitCode, 11);
 }

@@ -4,6 +4,7 @@
 #include "desktop/PrivateBus.h"
 #include "main/MainUnit.h"
 #include "support/FakeBrowser.h"
+#include "support/FormControls.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -94,7 +95,7 @@ TEST_F(ProgramOnWayland, WithoutTheServiceTheCompositorHoldsTheScreenWhileTheWal
 
         for (const bool fullScreen : { true, false }) {
             SCOPED_TRACE(fullScreen ? "to full screen" : "back from full screen");
-            program->mainForm().FullScreen->trigger();
+            command(program->mainForm(), "FullScreen")->trigger();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->mainForm()));
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
