@@ -37,6 +37,11 @@ struct ChoiceCase
     const char *why;
 };
 
+void PrintTo(const ChoiceCase &c, std::ostream *out)
+{
+    *out << c.why;
+}
+
 class X11ScreenPowerChoice : public ::testing::TestWithParam<ChoiceCase>
 {
 };

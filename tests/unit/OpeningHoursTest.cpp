@@ -35,6 +35,11 @@ struct OpenCase
     const char *why;
 };
 
+void PrintTo(const OpenCase &c, std::ostream *out)
+{
+    *out << '"' << c.hours << "\" at " << c.moment;
+}
+
 class OpenAt : public ::testing::TestWithParam<OpenCase>
 {
 };
@@ -143,6 +148,11 @@ struct ChangeCase
     const char *why;
 };
 
+void PrintTo(const ChangeCase &c, std::ostream *out)
+{
+    *out << '"' << c.hours << "\" after " << c.moment;
+}
+
 class NextChange : public ::testing::TestWithParam<ChangeCase>
 {
 };
@@ -217,6 +227,11 @@ struct LeftOutCase
     bool open;
 };
 
+void PrintTo(const LeftOutCase &c, std::ostream *out)
+{
+    *out << '"' << c.hours << '"';
+}
+
 class LeftOut : public ::testing::TestWithParam<LeftOutCase>
 {
 };
@@ -262,6 +277,11 @@ struct ErrorCase
     const char *hours;
     const char *error;
 };
+
+void PrintTo(const ErrorCase &c, std::ostream *out)
+{
+    *out << '"' << c.hours << '"';
+}
 
 class Unreadable : public ::testing::TestWithParam<ErrorCase>
 {

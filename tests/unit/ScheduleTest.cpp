@@ -117,6 +117,11 @@ struct NightCase
     const char *why;
 };
 
+void PrintTo(const NightCase &c, std::ostream *out)
+{
+    *out << '"' << c.hours << "\" from " << c.from;
+}
+
 class ScheduleThroughTheNight : public ScheduleOnAFakeClock,
                                 public ::testing::WithParamInterface<NightCase>
 {
