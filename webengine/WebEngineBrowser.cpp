@@ -250,9 +250,10 @@ void WebEngineBrowser::requestNavigation(const QUrl &target, std::function<void(
         m_silentRenderer->hold(std::move(run));
         return;
     }
+    const qint64 rendererPid = page()->renderProcessPid();
     if (m_silentRenderer->endIfSilent(*page())) {
         emit rendererTerminated(
-            { QStringLiteral("unresponsive"), 0, addressForLog(page()->url()) });
+            { QStringLiteral("unresponsive"), 0, addressForLog(page()->url()), rendererPid });
         m_loads->handleRendererSilent();
         m_silentRenderer->hold(std::move(run));
         return;
