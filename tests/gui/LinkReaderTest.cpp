@@ -76,25 +76,26 @@ TEST_F(LinkReaderTest, AReadLostToANavigationEndsNoRenderer)
 
 TEST_F(LinkReaderTest, AReadLostToANavigationOnTheSameSiteEndsNoRenderer)
 {
-    // The read waits behind the page's script for three seconds and times out in one; the page of
-    // the same site, asked for meanwhile, is committed by the same renderer once the script ends,
-    // and the read is lost with the document it was sent to.
+    // The read waits behind the page's script for three seconds and times out in one. The page of
+    // the same site asked for meanwhile waits for the same renderer, and so does the one asked for
+    // once the read has timed out: the renderer, still busy, must not be ended for it.
     browser.navigate(server.url("busy-after-load.htm"));
     ASSERT_TRUE(waitForComplete());
     ASSERT_TRUE(waitForReport("busy"));
-    browser.setLinkReadTimeoutMs(1000);
-    bool answered = false;
-    browser.readLinkCount([&](std::optional<int>) { answered = true; });
-    browser.navigate(server.url("a.htm"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 15000));
-    ASSERT_TRUE(waitForComplete());
     const qint64 renderer = rendererPid();
+    browser.setLinkReadTimeoutMs(1000);
+    std::optional<std::optional<int>> read;
+    browser.readLinkCount([&](std::optional<int> count) { read = count; });
+    browser.navigate(server.url("a.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }, 15000));
+    ASSERT_EQ(*read, std::nullopt);
     browser.navigate(server.url("b.html"));
-    ASSERT_TRUE(waitForComplete());
-    EXPECT_EQ(rendererPid(), renderer);
-    EXPECT_EQ(probe.terminations.size(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 6; }, 15000));
     EXPECT_EQ(events,
               (QStringList { "start", "complete", "start", "complete", "start", "complete" }));
+    EXPECT_EQ(browser.locationUrl(), server.url("b.html"));
+    EXPECT_EQ(rendererPid(), renderer);
+    EXPECT_EQ(probe.terminations.size(), 0);
 }
 
 } // namespace

@@ -400,11 +400,14 @@ TEST_F(LoadTrackerTest, AReloadRightAfterAPersonsInputIsThePagesOwn)
 
 TEST_F(LoadTrackerTest, ARequestForAPartOfAnotherPageIsANavigation)
 {
-    // Only a part of the page on screen is a move inside the document.
+    // Only a part of the page on screen is a move inside the document. The engine may show the
+    // address it is asked for before it reports the load's start, which a busy machine holds up:
+    // that address is shown here at once, as the engine would.
     browser.navigate(server.url("a.htm"));
     ASSERT_TRUE(waitForComplete());
     events.clear();
     browser.navigate(server.url("anchor.htm#haut"));
+    emit browser.view()->page()->urlChanged(QUrl(server.url("anchor.htm#haut")));
     ASSERT_TRUE(waitForComplete());
     EXPECT_EQ(events, (QStringList { "start", "complete" }));
     EXPECT_EQ(browser.locationUrl(), server.url("anchor.htm#haut"));
