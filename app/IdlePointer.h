@@ -17,8 +17,6 @@ public:
     explicit IdlePointer(int hideAfterMs = stillnessMs, QObject *parent = nullptr);
     ~IdlePointer() override;
 
-    bool isHidden() const { return m_hidden; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -17,7 +17,7 @@ public:
     ~ScreenHold() override;
 
     void setInhibited(bool inhibited);
-    // The walk timer is off while each page loads, and the desktop need not hear of every page.
+    // A full-screen switch stops and restarts the walk within one command: the hold outlasts it.
     void setReleaseDelay(int milliseconds);
     void releaseNow();
 

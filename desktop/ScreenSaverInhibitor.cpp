@@ -138,7 +138,7 @@ void ScreenSaverInhibitor::releaseOnceAnswered()
     m_request = nullptr;
     disconnect(watcher, nullptr, this, nullptr);
     watcher->setParent(QCoreApplication::instance());
-    const QString path = objectPaths[m_requestPathIndex];
+    const QString &path = objectPaths[m_requestPathIndex];
     connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
             [bus = m_bus, path](QDBusPendingCallWatcher *answered) {
                 const QDBusPendingReply<uint> reply = *answered;

@@ -235,18 +235,4 @@ QList<int> DrawSequence::next(int count)
     return indexes;
 }
 
-QString chooseTarget(const Settings &settings, const QString &currentUrl, const QStringList &links,
-                     const DrawSequence::Draw &draw)
-{
-    const LinkFilter filter(settings, currentUrl);
-    DrawSequence draws(int(qMin<qsizetype>(links.size(), INT_MAX)), draw);
-    while (draws.drawsLeft() > 0) {
-        const QString &candidate = links.at(draws.next(1).constFirst());
-        if (filter.accepts(candidate)) {
-            return candidate;
-        }
-    }
-    return settings.baseUrl;
-}
-
 } // namespace LinkWalk

@@ -81,9 +81,4 @@ private:
     Draw m_draw;
 };
 
-// The synchronous walk step over a page whose links are all at hand: the link to follow, or the
-// base URL text when no draw passes or there are no links.
-QString chooseTarget(const Settings &settings, const QString &currentUrl, const QStringList &links,
-                     const DrawSequence::Draw &draw);
-
 } // namespace LinkWalk

@@ -126,15 +126,16 @@ private:
 } // namespace
 
 FlatHint::FlatHint(QObject *parent)
+    : FlatHint(Clock::steady(), parent)
+{ }
+
+FlatHint::FlatHint(Clock &clock, QObject *parent)
     : QObject(parent)
+    , m_clock(clock)
     , m_window(std::make_unique<HintWindow>())
+    , m_showAlarm(clock.makeAlarm([this] { showPendingHint(); }))
+    , m_hideAlarm(clock.makeAlarm([this] { hideHint(); }))
 {
-    m_showTimer.setSingleShot(true);
-    m_showTimer.setTimerType(Qt::PreciseTimer);
-    m_hideTimer.setSingleShot(true);
-    m_hideTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_showTimer, &QTimer::timeout, this, &FlatHint::showPendingHint);
-    connect(&m_hideTimer, &QTimer::timeout, this, &FlatHint::hideHint);
     QToolTip::hideText();
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -270,7 +271,7 @@ bool FlatHint::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Hide:
         if (widget != nullptr && widget == m_target) {
             hideHint();
-            m_showTimer.stop();
+            m_showAlarm->stop();
             m_target = nullptr;
         }
         break;
@@ -303,16 +304,16 @@ void FlatHint::pointerOver(QWidget *target, const QPoint &globalPos)
     if (target == m_target) {
         return;
     }
-    bool quick = !m_quickReshow.hasExpired();
+    bool quick = m_clock.nowMs() < m_quickReshowUntil;
     if (isHintVisible()) {
         hideHint();
         quick = true;
-        m_quickReshow.setRemainingTime(reshowWindow);
+        m_quickReshowUntil = m_clock.nowMs() + reshowWindow;
     }
     m_target = target;
-    m_showTimer.stop();
+    m_showAlarm->stop();
     if (target != nullptr) {
-        m_showTimer.start(quick ? reshowDelay : initialDelay);
+        m_showAlarm->start(quick ? reshowDelay : initialDelay);
     }
 }
 
@@ -335,12 +336,12 @@ void FlatHint::showPendingHint()
     m_window->setGeometry(placement.rect);
     m_shownText = text;
     m_window->show();
-    m_hideTimer.start(hideDelay);
+    m_hideAlarm->start(hideDelay);
 }
 
 void FlatHint::hideHint()
 {
-    m_hideTimer.stop();
+    m_hideAlarm->stop();
     m_shownText.clear();
     m_window->hide();
 }
@@ -348,11 +349,11 @@ void FlatHint::hideHint()
 // The item under the pointer keeps quiet until the pointer moves on to another.
 void FlatHint::dismiss()
 {
-    m_showTimer.stop();
+    m_showAlarm->stop();
     if (isHintVisible()) {
         hideHint();
     }
-    m_quickReshow = QDeadlineTimer();
+    m_quickReshowUntil = std::numeric_limits<qint64>::min();
 }
 
 #include "moc_FlatHint.cpp"

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/WinColor.h"
 
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QTimer>
+#include <limits>
 #include <memory>
 
 class QFont;
@@ -50,8 +50,10 @@ public:
     // between toolbar buttons do not bring back the long wait.
     static constexpr int reshowWindow = 1000;
 
-    // Takes over the application's hints until destroyed.
+    // Takes over the application's hints until destroyed, its delays counted on the steady clock.
     explicit FlatHint(QObject *parent = nullptr);
+    // The same, its delays counted on the given clock, which must outlive it.
+    explicit FlatHint(Clock &clock, QObject *parent = nullptr);
     ~FlatHint() override;
 
     static QFont hintFont();
@@ -76,13 +78,15 @@ private:
     void hideHint();
     void dismiss();
 
+    Clock &m_clock;
     std::unique_ptr<QWidget> m_window;
     QPointer<QWidget> m_target;
     QPoint m_pointer;
     QString m_shownText;
-    QTimer m_showTimer;
-    QTimer m_hideTimer;
-    QDeadlineTimer m_quickReshow;
+    std::unique_ptr<Clock::Alarm> m_showAlarm;
+    std::unique_ptr<Clock::Alarm> m_hideAlarm;
+    // Until then, on the clock, the next item gets the short delay.
+    qint64 m_quickReshowUntil = std::numeric_limits<qint64>::min();
     quint64 m_lastMoveTimestamp = 0;
     QPoint m_lastMovePos;
 };

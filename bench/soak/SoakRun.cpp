@@ -60,10 +60,6 @@ bool SoakRun::start()
 
     m_clock.start();
     m_server = new LocalHttpServer(options.siteRoot, LocalHttpServer::Manner::WebServer, this);
-    if (!m_server->isListening()) {
-        qCritical("Cannot listen on 127.0.0.1");
-        return false;
-    }
     connect(m_server, &LocalHttpServer::answered, this, &SoakRun::logRequest);
     m_result.baseUrl = m_server->url();
     if (!m_walkerFolder.isValid() || !prepareWalkerFolder()) {

@@ -1,9 +1,10 @@
 #include "widgets/FlatHint.h"
 
+#include "support/ManualClock.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QImage>
@@ -166,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlacementCase> &info) { return info.param.name; });
 
 // A window with two hinted buttons, a label without hint between them and a toolbar whose
-// button takes its hint from the action.
+// button takes its hint from the action. The hints count their delays on a clock that moves only
+// when the test says; the pointer's moves are real events.
 class FlatHintBehaviourTest : public ::testing::Test
 {
 protected:
@@ -198,12 +200,24 @@ protected:
 
     void TearDown() override { QCursor::setPos(QPoint(2, 2)); }
 
-    bool waitShown(const QString &text, int timeout)
+    // The hint on screen after exactly this long, and none a millisecond before.
+    ::testing::AssertionResult showsAfter(const QString &text, int milliseconds)
     {
-        return QTest::qWaitFor([&] { return hint->shownText() == text; }, timeout);
+        clock.advance(milliseconds - 1);
+        if (hint->isHintVisible()) {
+            return ::testing::AssertionFailure()
+                << "shown before " << milliseconds << " ms: " << hint->shownText().toStdString();
+        }
+        clock.advance(1);
+        if (hint->shownText() != text) {
+            return ::testing::AssertionFailure() << "after " << milliseconds << " ms, shown: \""
+                                                 << hint->shownText().toStdString() << "\"";
+        }
+        return ::testing::AssertionSuccess();
     }
 
-    std::unique_ptr<FlatHint> hint = std::make_unique<FlatHint>();
+    ManualClock clock;
+    std::unique_ptr<FlatHint> hint = std::make_unique<FlatHint>(clock);
     QWidget window;
     QPushButton *first = nullptr;
     QLabel *gap = nullptr;
@@ -212,15 +226,31 @@ protected:
     QWidget *toolButton = nullptr;
 };
 
+// Counts the system's own hint requests, which Qt sends on a timer of its own; installed after the
+// FlatHint, it sees each one before the FlatHint takes it.
+class ToolTipRequests : public QObject
+{
+public:
+    ToolTipRequests() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ToolTipRequests() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 TEST_F(FlatHintBehaviourTest, RestingOnAWidgetShowsItsHintAfterTheInitialDelayInsteadOfTheSystemTip)
 {
-    QElapsedTimer sinceArrival;
-    sinceArrival.start();
+    ToolTipRequests systemRequests;
     QTest::mouseMove(first);
-    EXPECT_FALSE(hint->isHintVisible());
-
-    ASSERT_TRUE(waitShown(QStringLiteral("Ouvrir une page"), 3000));
-    EXPECT_GE(sinceArrival.elapsed(), FlatHint::initialDelay - 5);
+    ASSERT_TRUE(showsAfter(QStringLiteral("Ouvrir une page"), FlatHint::initialDelay));
     EXPECT_TRUE(hint->hintWindow()->isVisible());
     EXPECT_TRUE(hint->hintWindow()->windowFlags().testFlag(Qt::ToolTip));
     const QPoint pointer = first->mapToGlobal(first->rect().center());
@@ -228,8 +258,8 @@ TEST_F(FlatHintBehaviourTest, RestingOnAWidgetShowsItsHintAfterTheInitialDelayIn
     EXPECT_FALSE(box.contains(pointer));
     EXPECT_LE((box.topLeft() - pointer).manhattanLength(), 40);
 
-    // Past the system's own wake-up delay, its tooltip still stays away.
-    QTest::qWait(600);
+    // Qt asks for the system's tooltip once its own wake-up delay has passed: it stays away.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return systemRequests.count > 0; }, 5000));
     EXPECT_FALSE(QToolTip::isVisible());
     EXPECT_TRUE(hint->isHintVisible());
 }
@@ -237,23 +267,22 @@ TEST_F(FlatHintBehaviourTest, RestingOnAWidgetShowsItsHintAfterTheInitialDelayIn
 TEST_F(FlatHintBehaviourTest, ToolbarButtonsShowTheirActionHint)
 {
     QTest::mouseMove(toolButton);
-    EXPECT_TRUE(waitShown(QStringLiteral("Page précédente"), 3000));
+    EXPECT_TRUE(showsAfter(QStringLiteral("Page précédente"), FlatHint::initialDelay));
     EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(FlatHintBehaviourTest, HidesAfterTheHideDelayAndStaysHiddenOverTheSameWidget)
 {
     QTest::mouseMove(first);
-    ASSERT_TRUE(waitShown(QStringLiteral("Ouvrir une page"), 3000));
-    QElapsedTimer shownFor;
-    shownFor.start();
+    ASSERT_TRUE(showsAfter(QStringLiteral("Ouvrir une page"), FlatHint::initialDelay));
 
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !hint->isHintVisible(); }, FlatHint::hideDelay + 3000));
-    EXPECT_GE(shownFor.elapsed(), FlatHint::hideDelay - 50);
+    clock.advance(FlatHint::hideDelay - 1);
+    EXPECT_TRUE(hint->isHintVisible());
+    clock.advance(1);
+    EXPECT_FALSE(hint->isHintVisible());
 
     QTest::mouseMove(first, first->rect().center() + QPoint(3, 1));
-    QTest::qWait(FlatHint::initialDelay + 300);
+    clock.advance(10 * FlatHint::initialDelay);
     EXPECT_FALSE(hint->isHintVisible());
 }
 
@@ -272,7 +301,7 @@ class FlatHintMoveOnTest : public FlatHintBehaviourTest,
 TEST_P(FlatHintMoveOnTest, TheNextWidgetShowsItsHintAfterTheShortDelay)
 {
     QTest::mouseMove(first);
-    ASSERT_TRUE(waitShown(QStringLiteral("Ouvrir une page"), 3000));
+    ASSERT_TRUE(showsAfter(QStringLiteral("Ouvrir une page"), FlatHint::initialDelay));
 
     if (GetParam().throughAGap) {
         // The gap hides the hint at once but keeps the short delay for the next.
@@ -280,11 +309,8 @@ TEST_P(FlatHintMoveOnTest, TheNextWidgetShowsItsHintAfterTheShortDelay)
         EXPECT_FALSE(hint->isHintVisible());
     }
 
-    QElapsedTimer sinceMove;
-    sinceMove.start();
     QTest::mouseMove(second);
-    ASSERT_TRUE(waitShown(QStringLiteral("Arrêter la promenade"), 3000));
-    EXPECT_LT(sinceMove.elapsed(), FlatHint::initialDelay);
+    EXPECT_TRUE(showsAfter(QStringLiteral("Arrêter la promenade"), FlatHint::reshowDelay));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FlatHintMoveOnTest,
@@ -294,28 +320,61 @@ INSTANTIATE_TEST_SUITE_P(Ways, FlatHintMoveOnTest,
                              return info.param.name;
                          });
 
+TEST_F(FlatHintBehaviourTest, TheShortDelayLastsTheReshowWindowAfterAHintIsLeft)
+{
+    const struct
+    {
+        const char *why;
+        int inTheGap;
+        int delay;
+    } cases[] = {
+        { "straight on", 0, FlatHint::reshowDelay },
+        { "just inside the window", FlatHint::reshowWindow - 1, FlatHint::reshowDelay },
+        { "once the window is over", FlatHint::reshowWindow, FlatHint::initialDelay },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QTest::mouseMove(first);
+        ASSERT_TRUE(showsAfter(QStringLiteral("Ouvrir une page"), FlatHint::initialDelay));
+        QTest::mouseMove(gap);
+        clock.advance(c.inTheGap);
+        QTest::mouseMove(second);
+        EXPECT_TRUE(showsAfter(QStringLiteral("Arrêter la promenade"), c.delay));
+        // Out of the window and long enough for the short delay to be over.
+        QCursor::setPos(QPoint(2, 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !second->underMouse(); }));
+        clock.advance(FlatHint::hideDelay + FlatHint::reshowWindow);
+    }
+}
+
 TEST_F(FlatHintBehaviourTest, LeavingTheWindowBeforeTheDelayShowsNothing)
 {
     QTest::mouseMove(first);
+    clock.advance(FlatHint::initialDelay - 1);
     QCursor::setPos(QPoint(2, 2));
-    QTest::qWait(FlatHint::initialDelay + 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->underMouse(); }));
+    clock.advance(10 * FlatHint::initialDelay);
     EXPECT_FALSE(hint->isHintVisible());
 }
 
 TEST_F(FlatHintBehaviourTest, AClickHidesTheHintUntilThePointerMovesToAnotherWidget)
 {
     QTest::mouseMove(first);
-    ASSERT_TRUE(waitShown(QStringLiteral("Ouvrir une page"), 3000));
-
-    QTest::mousePress(first, Qt::LeftButton);
-    EXPECT_FALSE(hint->isHintVisible());
-    QTest::mouseRelease(first, Qt::LeftButton);
-    QTest::mouseMove(first, first->rect().center() + QPoint(2, 2));
-    QTest::qWait(FlatHint::initialDelay + 300);
-    EXPECT_FALSE(hint->isHintVisible());
-
+    ASSERT_TRUE(showsAfter(QStringLiteral("Ouvrir une page"), FlatHint::initialDelay));
     QTest::mouseMove(second);
-    EXPECT_TRUE(waitShown(QStringLiteral("Arrêter la promenade"), 3000));
+    ASSERT_TRUE(showsAfter(QStringLiteral("Arrêter la promenade"), FlatHint::reshowDelay));
+
+    QTest::mousePress(second, Qt::LeftButton);
+    EXPECT_FALSE(hint->isHintVisible());
+    QTest::mouseRelease(second, Qt::LeftButton);
+    // Within the window of the short delay, which began as the pointer left the first button.
+    QTest::mouseMove(second, second->rect().center() + QPoint(2, 2));
+    clock.advance(FlatHint::initialDelay);
+    EXPECT_FALSE(hint->isHintVisible());
+
+    // The click also ended the short delay.
+    QTest::mouseMove(first);
+    EXPECT_TRUE(showsAfter(QStringLiteral("Ouvrir une page"), FlatHint::initialDelay));
 }
 
 TEST_F(FlatHintBehaviourTest, TheSystemTooltipComesBackOnlyOnceTheFlatHintIsGone)

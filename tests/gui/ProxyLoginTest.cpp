@@ -47,7 +47,7 @@ private:
     }
 };
 
-// The application proxy is the whole process's: this test has an executable of its own.
+// The application proxy is the whole process's: CTest runs this file in a process of its own.
 TEST(ProxyLoginTest, AProxyLoginIsCancelledAtOnceAndThePageCompletes)
 {
     LoginProxy proxy;

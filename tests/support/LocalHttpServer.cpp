@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -63,7 +64,7 @@ LocalHttpServer::LocalHttpServer(const QString &root, Manner manner, QObject *pa
         m_root = rootInfo.exists() ? rootInfo.canonicalFilePath()
                                    : QDir::cleanPath(rootInfo.absoluteFilePath());
     }
-    listen(QHostAddress::LocalHost);
+    listenOn(0);
     m_port = serverPort();
     connect(this, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = nextPendingConnection()) {
@@ -94,7 +95,17 @@ void LocalHttpServer::switchOff()
 
 void LocalHttpServer::switchOn()
 {
-    listen(QHostAddress::LocalHost, m_port);
+    listenOn(m_port);
+}
+
+void LocalHttpServer::listenOn(quint16 port)
+{
+    if (!listen(QHostAddress::LocalHost, port)) {
+        throw std::runtime_error(QStringLiteral("LocalHttpServer cannot listen on 127.0.0.1:%1: %2")
+                                     .arg(port)
+                                     .arg(errorString())
+                                     .toStdString());
+    }
 }
 
 qint64 LocalHttpServer::steadyNowNs()

@@ -18,7 +18,8 @@ class QTcpSocket;
 // - attachment/<file>: the file, as a download (Content-Disposition: attachment);
 // - login/<file>: the file as the body of a refusal that asks for a login (401, Basic).
 // switchOff() closes it, so that connections are refused, until switchOn() opens it again on the
-// same port.
+// same port. A server that cannot listen, made or switched on, throws std::runtime_error with the
+// system's reason: a test then fails with it, instead of waiting on pages that never come.
 // Usage: LocalHttpServer server(folder); load(server.url("page.htm"));
 class LocalHttpServer : public QTcpServer
 {
@@ -87,6 +88,8 @@ private:
         qint64 firstByteNs = 0;
     };
 
+    // On 127.0.0.1; port 0 takes any free one.
+    void listenOn(quint16 port);
     void receive(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);
     Reply fileReply(const QString &path, const Request &request) const;

@@ -1,7 +1,7 @@
 #include "walk/LinkWalk.h"
 
-#include <QHash>
 #include <QList>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -174,16 +174,90 @@ INSTANTIATE_TEST_SUITE_P(
         Candidate { "script link", defaults("http://site.fr/"), here,
                     "javascript:go('http://site.fr/a.htm')", false }));
 
-TEST(LinkFilterExclusion, AgreesWithTryingEveryPrefix)
+QStringList thousandPrefixes()
 {
-    // Prefixes and addresses over a small alphabet, so that prefixes of prefixes, equal texts and
-    // near misses all come up.
+    QStringList prefixes;
+    for (int i = 0; i < 1000; ++i) {
+        prefixes.append(QStringLiteral("http://s/x/%1/").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    return prefixes;
+}
+
+// The excluded prefixes are searched in sorted order; every row is a way that search can go wrong
+// where a scan of all the prefixes cannot.
+TEST(LinkFilterSortedSearch, FindsEveryPrefixTheSearchCouldMiss)
+{
+    const struct
+    {
+        const char *why;
+        QStringList prefixes;
+        QString address;
+        bool excluded;
+    } cases[] = {
+        { "the address itself is a prefix",
+          { "http://s/a/", "http://s/a/b" },
+          "http://s/a/b",
+          true },
+        { "a shorter prefix sorts before a longer one that fails",
+          { "http://s/a/", "http://s/a/x" },
+          "http://s/a/b.htm",
+          true },
+        { "several failing prefixes lie between the address and its prefix",
+          { "http://s/", "http://s/a", "http://s/ab", "http://s/abc", "http://s/abd" },
+          "http://s/abe",
+          true },
+        { "the greatest prefix below shares only part of the address",
+          { "http://s/b/", "http://s/c/" },
+          "http://s/bz",
+          false },
+        { "every prefix sorts above the address",
+          { "http://t/", "http://u/" },
+          "http://s/",
+          false },
+        { "every prefix sorts below the address and none matches",
+          { "http://a/", "http://b/" },
+          "http://s/",
+          false },
+        // Capitals sort before small letters: sorted blind to case, "a" comes before "B", and the
+        // search that starts from "a" never reaches "B".
+        { "prefixes that differ in case",
+          { "http://s/0", "http://s/a", "http://s/B" },
+          "http://s/B.htm",
+          true },
+        { "a prefix longer than the address", { "http://s/a.htm#x" }, "http://s/a.htm", false },
+        { "a letter beyond ASCII", { "http://s/é/", "http://s/e/" }, "http://s/é/a.htm", true },
+        { "one prefix among a thousand", thousandPrefixes(), "http://s/x/0500/a.htm", true },
+        { "between two of a thousand prefixes", thousandPrefixes(), "http://s/x/0500", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QStringList prefixes = c.prefixes;
+        const LinkFilter filter({ "http://s/", { "" }, prefixes }, QString());
+        EXPECT_EQ(filter.excluded(c.address), c.excluded);
+        std::reverse(prefixes.begin(), prefixes.end());
+        EXPECT_EQ(LinkFilter({ "http://s/", { "" }, prefixes }, QString()).excluded(c.address),
+                  c.excluded)
+            << "prefixes in the other order";
+    }
+}
+
+// Prefixes and addresses over a small alphabet, so that prefixes of prefixes, equal texts and near
+// misses all come up; the second alphabet mixes cases, punctuation, a letter beyond ASCII, one
+// beyond the surrogates and a surrogate pair, whose orders differ between comparisons.
+class LinkFilterExclusion : public ::testing::TestWithParam<const char16_t *>
+{
+};
+
+TEST_P(LinkFilterExclusion, AgreesWithTryingEveryPrefix)
+{
+    const QString alphabet = QString::fromUtf16(GetParam());
     std::mt19937 engine(11);
     const auto randomText = [&](int maxLength) {
         QString text;
         const int length = std::uniform_int_distribution<int>(0, maxLength)(engine);
         for (int i = 0; i < length; ++i) {
-            text += QChar(u'a' + std::uniform_int_distribution<int>(0, 2)(engine));
+            text += alphabet.at(
+                std::uniform_int_distribution<qsizetype>(0, alphabet.size() - 1)(engine));
         }
         return text;
     };
@@ -207,6 +281,9 @@ TEST(LinkFilterExclusion, AgreesWithTryingEveryPrefix)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Alphabets, LinkFilterExclusion,
+                         ::testing::Values(u"abc", u"aAbB/.\u00e9\uff5e\U0001d11e"));
+
 TEST(BaseUrlScheme, NamesTheSchemeOfWhatTheWalkRunsOn)
 {
     EXPECT_EQ(baseUrlScheme(u"http://site.fr/"), "http");
@@ -215,80 +292,6 @@ TEST(BaseUrlScheme, NamesTheSchemeOfWhatTheWalkRunsOn)
     EXPECT_EQ(baseUrlScheme(u"C:\\site\\"), "file");
     EXPECT_EQ(baseUrlScheme(u"www.site.fr"), "http");
     EXPECT_EQ(baseUrlScheme(u"www.site.fr:8080/"), "http");
-}
-
-// Draws that replay a script, and count how many were made.
-struct ScriptedDraw
-{
-    QList<int> script;
-    int made = 0;
-    int operator()(int count)
-    {
-        const int index = script.isEmpty() ? 0 : script.takeFirst();
-        EXPECT_LT(index, count);
-        ++made;
-        return index;
-    }
-};
-
-TEST(ChooseTarget, NoLinksGiveTheBaseUrl)
-{
-    ScriptedDraw draw;
-    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here, {}, std::ref(draw)),
-              "http://site.fr/");
-    EXPECT_EQ(draw.made, 0);
-}
-
-TEST(ChooseTarget, OneFailingLinkIsDrawnThreeTimes)
-{
-    ScriptedDraw draw;
-    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here, { "http://autre.fr/a.htm" },
-                           std::ref(draw)),
-              "http://site.fr/");
-    EXPECT_EQ(draw.made, 3);
-}
-
-TEST(ChooseTarget, TakesTheFirstDrawThatPasses)
-{
-    ScriptedDraw draw { { 0, 0, 0, 1 } };
-    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here,
-                           { "http://autre.fr/a.htm", "http://site.fr/b.htm" }, std::ref(draw)),
-              "http://site.fr/b.htm");
-    EXPECT_EQ(draw.made, 4);
-}
-
-TEST(ChooseTarget, FiveFailedDrawsOfTwoLinksGiveTheBaseUrl)
-{
-    ScriptedDraw draw { { 0, 0, 0, 0, 0, 1 } };
-    EXPECT_EQ(chooseTarget(defaults("http://site.fr/"), here,
-                           { "http://autre.fr/a.htm", "http://site.fr/b.htm" }, std::ref(draw)),
-              "http://site.fr/");
-    EXPECT_EQ(draw.made, 5);
-}
-
-TEST(ChooseTarget, OnlyThePageOnScreenPassingGivesTheBaseUrlAsTyped)
-{
-    ScriptedDraw draw;
-    const Settings settings { "C:\\site\\", { ".htm" }, {} };
-    EXPECT_EQ(chooseTarget(settings, "file:///C:/site/a.htm", { "file:///C:/site/a.htm" },
-                           std::ref(draw)),
-              "C:\\site\\");
-}
-
-TEST(ChooseTarget, DrawsAreUniformOverTheLinks)
-{
-    std::mt19937 engine(7);
-    const auto draw
-        = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(engine); };
-    const QStringList links { "http://site.fr/a.htm", "http://site.fr/b.htm",
-                              "http://site.fr/c.htm" };
-    QHash<QString, int> seen;
-    for (int i = 0; i < 3000; ++i) {
-        ++seen[chooseTarget(defaults("http://site.fr/"), here, links, draw)];
-    }
-    for (const QString &link : links) {
-        EXPECT_GT(seen[link], 850) << link.toStdString();
-    }
 }
 
 } // namespace

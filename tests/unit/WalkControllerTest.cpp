@@ -4,7 +4,7 @@
 #include "support/ErrorMessage.h"
 #include "support/FakeBrowser.h"
 #include "support/FakeSettingsFields.h"
-#include "walk/LinkWalk.h"
+#include "support/ReferenceWalk.h"
 #include "walk/WalkTimer.h"
 
 #include <QSignalSpy>
@@ -149,7 +149,7 @@ TEST_F(WalkControllerTest, AStepFollowsWhatThePlainDrawLoopChoosesWithTheSameSee
     for (const std::uint32_t seed : { 1u, 2u, 3u, 4u, 5u }) {
         random.seed(seed);
         RandomGenerator plain(seed);
-        const QString expected = LinkWalk::chooseTarget(
+        const QString expected = ReferenceWalk::chooseTarget(
             { "http://site.fr/", { ".htm", ".html" }, {} }, browser.location, links,
             [&plain](int count) { return plain.draw(count); });
         ASSERT_NO_FATAL_FAILURE(enterTheWalk());

@@ -1,9 +1,12 @@
 #include "walk/WalkStep.h"
 
 #include "support/FakeLinkSource.h"
+#include "support/ReferenceWalk.h"
 
+#include <QEventLoop>
+#include <QHash>
 #include <QPointer>
-#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -40,19 +43,49 @@ DrawSequence::Draw seededDraw(unsigned seed)
 }
 
 // Draws that replay a script, then the last index for ever.
-DrawSequence::Draw scriptedDraw(QList<int> script)
+DrawSequence::Draw scriptedDraw(const QList<int> &script)
 {
     return [script, next = qsizetype(0)](int) mutable {
         return script.at(qMin(next++, script.size() - 1));
     };
 }
 
-std::optional<QString> runStep(LinkSource &source, const DrawSequence::Draw &draw)
+std::string drawText(const QList<int> &draws)
+{
+    std::string text;
+    for (const int index : draws) {
+        text += std::to_string(index) + ' ';
+    }
+    return text;
+}
+
+// The draws passed on, counted.
+DrawSequence::Draw countedDraw(DrawSequence::Draw draw, int &made)
+{
+    return [draw = std::move(draw), &made](int count) {
+        ++made;
+        return draw(count);
+    };
+}
+
+// Waits on the step's answer in an event loop of its own, which thousands of steps a test can
+// afford; a step that never answers fails the test after a few seconds instead of holding it.
+std::optional<QString> runStep(LinkSource &source, const DrawSequence::Draw &draw,
+                               const Settings &settings = walkSettings(),
+                               const QString &currentUrl = here)
 {
     std::optional<QString> target;
-    WalkStep step(&source, walkSettings(), here, draw);
-    step.start([&target](const QString &chosen) { target = chosen; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return target.has_value(); }, 5000));
+    WalkStep step(&source, settings, currentUrl, draw);
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    step.start([&](const QString &chosen) {
+        target = chosen;
+        loop.quit();
+    });
+    if (!target) {
+        loop.exec();
+    }
+    EXPECT_TRUE(target.has_value());
     return target;
 }
 
@@ -87,7 +120,114 @@ TEST(WalkStep, ChoosesWhatThePlainDrawLoopChooses)
             const QStringList links = pageLinks(scale.linkCount, scale.passes);
             FakeLinkSource source(links);
             EXPECT_EQ(runStep(source, seededDraw(seed)),
-                      chooseTarget(walkSettings(), here, links, seededDraw(seed)));
+                      ReferenceWalk::chooseTarget(walkSettings(), here, links, seededDraw(seed)));
+        }
+    }
+}
+
+// A page of n links gets at most 2n + 1 draws, tested in draw order; the step settles on the base
+// URL as it was typed once they have all failed.
+TEST(WalkStep, TakesTheFirstDrawThatPassesWithinTwiceTheLinksPlusOne)
+{
+    const QString other = QStringLiteral("http://autre.fr/a.htm");
+    const QString passing = QStringLiteral("http://site.fr/b.htm");
+    const struct
+    {
+        const char *why;
+        Settings settings;
+        QString currentUrl;
+        QStringList links;
+        QList<int> draws;
+        QString target;
+    } cases[] = {
+        { "one failing link, drawn three times", walkSettings(), here, { other }, { 0 }, baseUrl },
+        { "the fourth draw passes",
+          walkSettings(),
+          here,
+          { other, passing },
+          { 0, 0, 0, 1 },
+          passing },
+        { "five failed draws of two links",
+          walkSettings(),
+          here,
+          { other, passing },
+          { 0, 0, 0, 0, 0, 1 },
+          baseUrl },
+        { "only the page on screen would pass",
+          { "C:\\site\\", { ".htm" }, {} },
+          "file:///C:/site/a.htm",
+          { "file:///C:/site/a.htm" },
+          { 0 },
+          "C:\\site\\" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        FakeLinkSource source(c.links);
+        int made = 0;
+        EXPECT_EQ(
+            runStep(source, countedDraw(scriptedDraw(c.draws), made), c.settings, c.currentUrl),
+            c.target);
+        const qsizetype allDraws = 2 * c.links.size() + 1;
+        if (c.target == c.settings.baseUrl) {
+            EXPECT_EQ(made, allDraws);
+        } else {
+            EXPECT_LE(made, allDraws);
+        }
+    }
+}
+
+TEST(WalkStep, DrawsAreUniformOverTheLinks)
+{
+    std::mt19937 engine(7);
+    const auto draw
+        = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(engine); };
+    const QStringList links { "http://site.fr/a.htm", "http://site.fr/b.htm",
+                              "http://site.fr/c.htm" };
+    QHash<QString, int> seen;
+    for (int i = 0; i < 3000; ++i) {
+        FakeLinkSource source(links);
+        ++seen[runStep(source, draw).value_or(QString())];
+    }
+    for (const QString &link : links) {
+        EXPECT_GT(seen[link], 850) << link.toStdString();
+    }
+}
+
+// Each link is tested once per step and its verdict kept for the draws that bring it back. Every
+// order of seven draws over three links, each passing or failing, must end where the plain loop
+// ends: on a small page, read whole at once; on a larger one, read in batches, where the same
+// indexes come back batch after batch.
+TEST(WalkStep, AKeptVerdictHoldsWhateverOrderTheDrawsComeIn)
+{
+    const struct
+    {
+        const char *why;
+        int linkCount;
+        QList<int> drawn;
+        bool readWhole;
+    } pages[] = {
+        { "three links, read whole", 3, { 0, 1, 2 }, true },
+        { "24 links, read in batches", 24, { 3, 11, 19 }, false },
+    };
+    for (const auto &page : pages) {
+        for (int passing = 0; passing < 8; ++passing) {
+            const QStringList links = pageLinks(page.linkCount, [&](int i) {
+                const qsizetype bit = page.drawn.indexOf(i);
+                return bit >= 0 && (passing >> bit & 1) != 0;
+            });
+            for (int order = 0; order < 3 * 3 * 3 * 3 * 3 * 3 * 3; ++order) {
+                QList<int> draws;
+                for (int i = 0, rest = order; i < 7; ++i, rest /= 3) {
+                    draws.append(page.drawn.at(rest % 3));
+                }
+                SCOPED_TRACE(testing::Message() << page.why << ", passing mask " << passing
+                                                << ", draws " << drawText(draws));
+                FakeLinkSource source(links);
+                ASSERT_EQ(
+                    runStep(source, scriptedDraw(draws)),
+                    ReferenceWalk::chooseTarget(walkSettings(), here, links, scriptedDraw(draws)));
+                ASSERT_EQ(source.fullReads > 0, page.readWhole);
+            }
         }
     }
 }
