@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "IdlePointer.h"
+#include "ShopHours.h"
 #include "VisitorInput.h"
 #include "config/ConfigUnit.h"
 #include "core/FlanoirVersion.h"
@@ -10,6 +11,7 @@
 #include "desktop/ScreenHoldChoice.h"
 #include "main/MainUnit.h"
 #include "report/WalkRun.h"
+#include "schedule/ScheduleSettings.h"
 #include "settings/SettingsFields.h"
 #include "walk/WalkController.h"
 #include "walk/WalkJournal.h"
@@ -102,6 +104,7 @@ Program::Program(const ProgramOptions &options, Parts parts)
 
 Program::~Program()
 {
+    m_shopHours.reset();
     m_run.reset();
     // The compositor's hold goes while the window's surface still exists.
     m_screenHold.reset();
@@ -177,7 +180,27 @@ void Program::show()
 std::optional<int> Program::start()
 {
     show();
-    return startRun();
+    if (const auto status = startRun()) {
+        return status;
+    }
+    startShopHours();
+    return std::nullopt;
+}
+
+void Program::startShopHours()
+{
+    // A test run walks whatever the hour.
+    if (m_options.run.bounded()) {
+        return;
+    }
+    ScheduleSettings settings = ScheduleSettings::read(m_mainForm->settingsLocation());
+    if (m_options.hours) {
+        settings.hours = *m_options.hours;
+    }
+    m_shopHours = ShopHours::make(settings, m_walk.get(), !m_kiosk);
+    if (m_shopHours) {
+        m_shopHours->start();
+    }
 }
 
 std::optional<int> Program::startRun()

@@ -15,6 +15,7 @@
 #include <optional>
 
 class BrowserControl;
+class ShopHours;
 class WalkRun;
 class TConfigForm;
 class TMainForm;
@@ -83,6 +84,7 @@ private:
     void enterKioskMode();
     void applyRunSettings();
     std::optional<int> startRun();
+    void startShopHours();
     // Ends the event loop with status, after the run's reports have been finished.
     void quit(int status, const QString &reason);
 
@@ -92,6 +94,7 @@ private:
     // Errors reported since the program started.
     int m_errors = 0;
     std::unique_ptr<WalkRun> m_run;
+    std::unique_ptr<ShopHours> m_shopHours;
     RandomGenerator m_random;
     // Owned by the main window, which hosts its view.
     BrowserControl *m_browser;

@@ -70,6 +70,13 @@ std::variant<ProgramOptions, QString> ProgramOptions::parse(const QStringList &a
     const auto exclude
         = valued(QStringLiteral("exclude"), QStringLiteral("Préfixe d'adresse exclu, à répéter."),
                  QStringLiteral("PRÉFIXE"));
+    const auto hours = valued(
+        QStringLiteral("hours"),
+        QStringLiteral("Heures d'ouverture, en notation opening_hours : \"Mo-Fr 09:00-12:00,"
+                       "14:00-19:00; Sa 10:00-18:00\", \"Sa 20:00-02:00; Su off\", \"24/7\". "
+                       "Boutique fermée : écran noir, promenade arrêtée, écran éteint ; à "
+                       "l'ouverture, nouvelle session depuis l'adresse de base."),
+        QStringLiteral("HORAIRES"));
     const auto seed = valued(QStringLiteral("seed"),
                              QStringLiteral("Graine du tirage des liens, pour rejouer une "
                                             "promenade."),
@@ -93,8 +100,8 @@ std::variant<ProgramOptions, QString> ProgramOptions::parse(const QStringList &a
         QStringLiteral("Ce qui fait d'une page une page en erreur : http, load, renderer, js "
                        "(par défaut http,load,renderer)."),
         QStringLiteral("LISTE"));
-    parser.addOptions(
-        { kiosk, baseUrl, delay, type, exclude, seed, report, junit, pages, duration, failOn });
+    parser.addOptions({ kiosk, baseUrl, delay, type, exclude, hours, seed, report, junit, pages,
+                        duration, failOn });
 
     if (!parser.parse(arguments)) {
         return parser.errorText();
@@ -134,6 +141,9 @@ std::variant<ProgramOptions, QString> ProgramOptions::parse(const QStringList &a
     }
     if (parser.isSet(exclude)) {
         options.exclusions = parser.values(exclude);
+    }
+    if (parser.isSet(hours)) {
+        options.hours = parser.value(hours);
     }
     if (parser.isSet(seed)) {
         bool ok = false;

@@ -18,6 +18,8 @@ struct ProgramOptions
     std::optional<QString> delay;
     std::optional<QStringList> types;
     std::optional<QStringList> exclusions;
+    // The shop's opening hours, over those of the settings files.
+    std::optional<QString> hours;
     // The draws of the walk; one from the clock when none is given.
     std::optional<quint32> seed;
     // Reports, bounds and verdict.

@@ -3,6 +3,7 @@
 #include "FullScreenKeeper.h"
 #include "MainLog.h"
 #include "MainToolBar.h"
+#include "NightCover.h"
 #include "WindowPlacement.h"
 #include "browser/BrowserControl.h"
 #include "config/ConfigUnit.h"
@@ -49,6 +50,7 @@ TMainForm::TMainForm(BrowserControl *browser, WalkController *walk, QWidget *par
     , m_statusPanel(new QLabel(StatusBar))
     , m_walk(walk)
     , m_placement(new WindowPlacement(this, outerSize))
+    , m_nightCover(new NightCover(this))
     , m_settingsLocation(SettingsLocation::forCurrentUser(QCoreApplication::applicationDirPath()))
 {
     setWindowTitle(QStringLiteral("Ternisk Flanoir"));
@@ -86,6 +88,9 @@ TMainForm::TMainForm(BrowserControl *browser, WalkController *walk, QWidget *par
     setStatusBar(StatusBar);
     m_statusPaintHold = new PaintHold({ StatusBar, ProgressBar }, statusPaintHoldMs, this);
 
+    // Black while the shop is closed, until the opening or a command walks again.
+    connect(m_walk->events(), &WalkEvents::stateChanged, this,
+            [this](WalkState, WalkState to) { m_nightCover->cover(to == WalkState::Closed); });
     connect(WebBrowser, &BrowserControl::statusTextChanged, this,
             guarded(&TMainForm::WebBrowserStatusTextChange));
     connect(WebBrowser, &BrowserControl::progressChanged, this,
@@ -182,6 +187,7 @@ void TMainForm::enterKioskMode()
         command->setEnabled(false);
     }
     StatusBar->hide();
+    m_nightCover->setWholeWindow(true);
     FullScreen->setChecked(true);
     m_placement->startFullScreen();
     new FullScreenKeeper(this);

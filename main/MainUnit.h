@@ -10,6 +10,7 @@
 
 class BrowserControl;
 class MainToolBar;
+class NightCover;
 class PaintHold;
 class PictureList;
 class QAction;
@@ -125,6 +126,7 @@ private:
     QLabel *m_statusPanel;
     WalkController *m_walk;
     WindowPlacement *m_placement;
+    NightCover *m_nightCover;
     // The status bar and the progress bar paint at most once per hold.
     PaintHold *m_statusPaintHold = nullptr;
     QPointer<TConfigForm> m_configForm;

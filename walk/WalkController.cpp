@@ -14,7 +14,7 @@ namespace {
 // The states in which the walk timer runs.
 bool timerRunsIn(WalkState state)
 {
-    return state != WalkState::Stopped && state != WalkState::Loading;
+    return state != WalkState::Stopped && state != WalkState::Loading && state != WalkState::Closed;
 }
 
 // A slot that runs handler under the error guard, as every event handler runs.
@@ -83,7 +83,8 @@ WalkState WalkController::countingState() const
 void WalkController::updateWalking()
 {
     // A delay of 0 never steps: nothing runs that would need the screen.
-    const bool walking = m_state != WalkState::Stopped && m_timer->interval() > 0;
+    const bool walking
+        = m_state != WalkState::Stopped && m_state != WalkState::Closed && m_timer->interval() > 0;
     if (walking != m_walking) {
         m_walking = walking;
         emit walkingChanged(m_walking);
@@ -172,7 +173,7 @@ void WalkController::WebBrowserBeforeNavigate2(NavigationCause cause)
         }
     }
     dropStep();
-    if (m_state != WalkState::Stopped) {
+    if (m_state != WalkState::Stopped && m_state != WalkState::Closed) {
         moveTo(WalkState::Loading, "navigation");
     }
 }
@@ -200,6 +201,8 @@ void WalkController::WebBrowserDocumentComplete(const PageLoad &load)
         break;
     case WalkState::PageLoading:
         moveTo(countingState(), "page complète");
+        break;
+    case WalkState::Closed:
         break;
     case WalkState::Stopped:
     case WalkState::Loading:
@@ -246,6 +249,7 @@ void WalkController::handleVisitorInput()
         break;
     case WalkState::Stopped:
     case WalkState::Loading:
+    case WalkState::Closed:
         break;
     }
 }
@@ -366,6 +370,30 @@ void WalkController::restartFromBaseUrl()
 {
     openBaseUrl();
     switchOn();
+}
+
+void WalkController::closeForTheNight()
+{
+    dropStep();
+    moveTo(WalkState::Closed, "fermeture");
+    m_browser->stop();
+    // Nothing of the day's page stays: no script of it asks the site for anything all night.
+    m_browser->startNewSession();
+    m_visitorSinceStep = false;
+    m_nextStepFallback.reset();
+}
+
+void WalkController::openForTheDay()
+{
+    // As a fresh visitor finds it.
+    m_browser->startNewSession();
+    m_visitorSinceStep = false;
+    m_nextStepFallback.reset();
+    // On first: the start of the navigation then waits for its page, from whose completion the
+    // delay counts.
+    moveTo(countingState(), "ouverture");
+    request({ PageCause::BaseUrl, {}, m_steps },
+            [this] { m_browser->navigate(settings().baseUrlText()); });
 }
 
 void WalkController::applySettings()

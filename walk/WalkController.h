@@ -115,6 +115,11 @@ public:
     // delay becomes the timer's interval. A delay that is not a whole number raises, after the
     // navigation.
     void applySettings();
+    // The shop closes: the walk stops, and the browser shows nothing until the next opening or a
+    // command.
+    void closeForTheNight();
+    // The shop opens: a new session, the base URL, and the walk on.
+    void openForTheDay();
 
 signals:
     // A step has asked the browser for its next page.

@@ -17,6 +17,8 @@ QString walkStateName(WalkState state)
         return QStringLiteral("step_due");
     case WalkState::Reading:
         return QStringLiteral("reading");
+    case WalkState::Closed:
+        return QStringLiteral("closed");
     }
     return {};
 }

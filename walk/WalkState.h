@@ -4,8 +4,9 @@
 #include <QString>
 
 // Where the walk stands between two events. The walk timer runs in the states below Loading and
-// is off in Stopped and Loading. "Counting" stands for Counting or Held: Held when a visitor has
-// used the screen since the last step (the countdown then started again from the last input).
+// is off in Stopped, Loading and Closed. "Counting" stands for Counting or Held: Held when a
+// visitor has used the screen since the last step (the countdown then started again from the last
+// input).
 //
 //   state          event                                  next           timer
 //   Stopped        completion (not the welcome page's)    Counting       on: a full delay
@@ -26,6 +27,9 @@
 //   Reading        links read: the step's navigation      Loading        off
 //   Reading        visitor's input                        Held           starts again
 //   any            stop, pause, closing window            Stopped        off
+//   any            closing time                           Closed         off
+//   Closed         completion, tick, visitor's input      Closed         off
+//   Closed         opening time, a command switches on    Counting       on
 //
 // The welcome page's first completion after it was asked for is swallowed: it leaves the state
 // as it is (a walk that starts by itself moves to Counting there instead, its first step due to
@@ -46,10 +50,13 @@ enum class WalkState {
     StepDue,
     // A step reads the page's links.
     Reading,
+    // The shop is closed: no page is shown and nothing starts the walk but the opening or a
+    // person's command.
+    Closed,
 };
 
-// "stopped", "loading", "counting", "held", "page_loading", "step_due", "reading": the stable
-// names that the journal, reports and figures use.
+// "stopped", "loading", "counting", "held", "page_loading", "step_due", "reading", "closed": the
+// stable names that the journal, reports and figures use.
 QString walkStateName(WalkState state);
 
 Q_DECLARE_METATYPE(WalkState)

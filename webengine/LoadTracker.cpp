@@ -92,8 +92,11 @@ void LoadTracker::handleLoadingChanged(const QWebEngineLoadingInfo &info)
             << QStringLiteral("Chargement commencé : %1").arg(addressForLog(info.url()));
         m_engineLoading = true;
         m_pendingUrl = info.url();
+        const auto requestBefore = std::exchange(m_requestBeforeStart, std::nullopt);
         if (m_state == LoadState::Requested) {
             reportStart(NavigationCause::Requested, LoadEvent::EngineStart);
+        } else if (m_personInput.isRecent() && requestBefore) {
+            reportStart(causeAfterInput(*requestBefore), LoadEvent::EngineStart);
         } else if (m_personInput.isRecent()) {
             // The engine asks for its navigation request right after this start: the answer waits
             // for it, or for the end of this turn when there is none (an address the engine
@@ -107,6 +110,7 @@ void LoadTracker::handleLoadingChanged(const QWebEngineLoadingInfo &info)
     }
     logLoadEnd(info);
     m_engineLoading = false;
+    m_requestBeforeStart.reset();
     reportUntoldStart();
     if (m_state == LoadState::Loading) {
         leaveLoad(LoadState::Idle, LoadEvent::EngineEnd, endingOf(info));
@@ -136,20 +140,25 @@ LoadTracker::Ending LoadTracker::endingOf(const QWebEngineLoadingInfo &info)
 
 void LoadTracker::handleMainFrameRequest(QWebEngineNavigationRequest::NavigationType type)
 {
-    if (m_state != LoadState::Starting) {
-        return;
+    if (m_state == LoadState::Starting) {
+        reportStart(causeAfterInput(type), LoadEvent::NavigationRequest);
+    } else if (!m_engineLoading) {
+        m_requestBeforeStart = type;
     }
+}
+
+NavigationCause LoadTracker::causeAfterInput(QWebEngineNavigationRequest::NavigationType type)
+{
     // A person's click and a script's link-follow both arrive as a followed link: only the
-    // person's recent input tells them apart. The rest the engine states itself.
+    // person's recent input tells them apart. The rest the engine states itself; it calls a reload
+    // that the page asks for a redirect.
     switch (type) {
     case QWebEngineNavigationRequest::RedirectNavigation:
     case QWebEngineNavigationRequest::ReloadNavigation:
     case QWebEngineNavigationRequest::BackForwardNavigation:
-        reportStart(NavigationCause::PageMade, LoadEvent::NavigationRequest);
-        break;
+        return NavigationCause::PageMade;
     default:
-        reportStart(NavigationCause::Requested, LoadEvent::NavigationRequest);
-        break;
+        return NavigationCause::Requested;
     }
 }
 

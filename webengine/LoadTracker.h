@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineNavigationRequest>
+#include <optional>
 
 class PersonInput;
 class QTimer;
@@ -22,8 +23,10 @@ class QWebEnginePage;
 // asked the engine for a navigation and is still waiting for its start, however late the start
 // comes (it reaches the browser through the program's own event loop, which a busy machine
 // holds up). Any other start is the page's own, unless a person has just touched the view and
-// the engine's navigation request, which follows the start, calls it a followed link or a sent
-// form (see PersonInput).
+// the engine's navigation request calls it a followed link or a sent form (see PersonInput). That
+// request follows the start of a link that the page follows, and comes before the start of a
+// navigation that the engine makes itself (a reload that the page asks for, a move back or
+// forward).
 //
 // An unattended walk must never halt on one page: a load that has not completed within the time
 // limit is given up (stopped where it stands and reported complete, its meta refresh still run).
@@ -39,6 +42,8 @@ class QWebEnginePage;
 //   Idle            request, engine busy            Loading         start (Requested)
 //   Idle            engine start                    Loading         start (PageMade)
 //   Idle            engine start, person's input    Starting        -
+//   Idle            engine start, person's input,   Loading         start (as the navigation
+//                   the navigation request before                   request tells, below)
 //   Idle            engine end (a stopped load)     Idle            -
 //   Requested       engine start                    Loading         start (Requested)
 //   Requested       move inside the document        Idle            -
@@ -145,6 +150,8 @@ private:
         QUrl reachedUrl;
     };
     static Ending endingOf(const QWebEngineLoadingInfo &info);
+    // Whose doing a navigation of this kind is, when a person has just touched the view.
+    static NavigationCause causeAfterInput(QWebEngineNavigationRequest::NavigationType type);
 
     // The one place that changes the state, and logs it.
     void moveTo(LoadState next, LoadEvent event);
@@ -168,6 +175,9 @@ private:
     // The address on screen when the browser last asked for a navigation.
     QUrl m_requestedFrom;
     bool m_engineLoading = false;
+    // The kind of the main-frame navigation that the engine asked about while idle: its start
+    // comes next.
+    std::optional<QWebEngineNavigationRequest::NavigationType> m_requestBeforeStart;
     QTimer *m_timeLimit = nullptr;
     // The load whose completion is owed: what it was asked for, and since when.
     QString m_loadRequestedUrl;

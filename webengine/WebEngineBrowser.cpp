@@ -84,7 +84,7 @@ WebEngineBrowser::~WebEngineBrowser()
     if (m_view) {
         disconnect(m_view, nullptr, this, nullptr);
         if (page()) {
-            disconnect(page(), nullptr, this, nullptr);
+            disconnectPage(page());
         }
         // The pages go before the profiles, which are the session's.
         delete m_view;
@@ -124,11 +124,16 @@ void WebEngineBrowser::connectPage(UnattendedPage *page)
     connect(page, &UnattendedPage::scriptErrorReported, this, &BrowserControl::scriptErrorReported);
 }
 
+void WebEngineBrowser::disconnectPage(UnattendedPage *page)
+{
+    disconnect(page, nullptr, this, nullptr);
+    disconnect(page, nullptr, m_loads, nullptr);
+}
+
 void WebEngineBrowser::startNewSession()
 {
     // The old page's last reports (its load ending as it goes) belong to no session any more.
-    disconnect(page(), nullptr, this, nullptr);
-    disconnect(page(), nullptr, m_loads, nullptr);
+    disconnectPage(page());
     m_session->renew();
     connectPage(page());
     m_links->forgetSilentRenderer();

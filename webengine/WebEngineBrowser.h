@@ -62,6 +62,7 @@ public:
 private:
     UnattendedPage *page() const;
     void connectPage(UnattendedPage *page);
+    void disconnectPage(UnattendedPage *page);
     void handleDownloadRequested(QWebEngineDownloadRequest *download);
     void handleNewWindowRequested(QWebEngineNewWindowRequest &request);
     void handleRenderProcessTerminated(int status, int exitCode);

@@ -585,6 +585,13 @@ public:
     static void stop(WalkControllerTest &t) { t.walk.stop(); }
     static void pause(WalkControllerTest &t) { t.walk.pause(); }
     static void halt(WalkControllerTest &t) { t.walk.halt(); }
+    static void closed(WalkControllerTest &t)
+    {
+        t.enterTheWalk();
+        t.walk.closeForTheNight();
+    }
+    static void close(WalkControllerTest &t) { t.walk.closeForTheNight(); }
+    static void open(WalkControllerTest &t) { t.walk.openForTheDay(); }
     static void welcomeComplete(WalkControllerTest &t)
     {
         t.walk.openWelcomePage(welcomePage);
@@ -659,7 +666,18 @@ INSTANTIATE_TEST_SUITE_P(
         Move { "ReadingVisitor", M::reading, S::Reading, M::visitor, S::Held, true },
         Move { "ReadingStop", M::reading, S::Reading, M::stop, S::Stopped, false },
         Move { "HeldPause", M::held, S::Held, M::pause, S::Stopped, false },
-        Move { "PageLoadingHalt", M::pageLoading, S::PageLoading, M::halt, S::Stopped, false }),
+        Move { "PageLoadingHalt", M::pageLoading, S::PageLoading, M::halt, S::Stopped, false },
+        Move { "ReadingClose", M::reading, S::Reading, M::close, S::Closed, false },
+        Move { "HeldClose", M::held, S::Held, M::close, S::Closed, false },
+        // A page's own load, or a frame, must not wake the walk at night.
+        Move { "ClosedCompletion", M::closed, S::Closed, M::complete, S::Closed, false },
+        Move { "ClosedPageMadeStart", M::closed, S::Closed, M::startByPage, S::Closed, false },
+        Move { "ClosedTick", M::closed, S::Closed, M::tick, S::Closed, false },
+        Move { "ClosedVisitor", M::closed, S::Closed, M::visitor, S::Closed, false },
+        // A person's command walks again until the next change.
+        Move { "ClosedResume", M::closed, S::Closed, M::resume, S::Counting, true },
+        // The fake browser starts the base URL's navigation at once.
+        Move { "ClosedOpen", M::closed, S::Closed, M::open, S::Loading, false }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
@@ -771,6 +789,31 @@ TEST_F(WalkControllerTest, AVisitorIsHeldOnceAndReleasedByTheNextStep)
     ASSERT_EQ(step(), "http://site.fr/b.htm");
     EXPECT_EQ(released.size(), 1);
     EXPECT_EQ(walk.state(), WalkState::Loading);
+}
+
+TEST_F(WalkControllerTest, TheNightForgetsTheDayAndTheMorningStartsAfresh)
+{
+    QSignalSpy walking(&walk, &WalkController::walkingChanged);
+    ASSERT_NO_FATAL_FAILURE(enterTheWalk());
+    walk.handleVisitorInput();
+    walk.closeForTheNight();
+    EXPECT_FALSE(walk.isWalking()) << "the screen is let go";
+    EXPECT_EQ(browser.newSessions, 1) << "no page of the day stays on";
+    EXPECT_EQ(browser.stops, 1);
+    const auto navigations = browser.navigations;
+    browser.completeDocument();
+    EXPECT_EQ(browser.navigations, navigations);
+
+    walk.openForTheDay();
+    EXPECT_EQ(browser.newSessions, 2);
+    EXPECT_EQ(browser.navigations.constLast(), "http://site.fr/");
+    browser.completeDocument();
+    EXPECT_TRUE(timer().isCounting());
+    EXPECT_TRUE(walk.isWalking());
+    browser.page.links = QStringList { QStringLiteral("http://site.fr/b.htm") };
+    // The visitor of the day before is forgotten with the night's session: no second one.
+    EXPECT_EQ(step(), "http://site.fr/b.htm");
+    EXPECT_EQ(browser.newSessions, 2);
 }
 
 TEST_F(WalkControllerTest, TheBrowsersRefusalsAndLossesReachTheStream)
