@@ -1,8 +1,9 @@
-# The files of a test executable are compiled several to a unit (CMake's unity build): they all
-# include the same heavy headers (Qt's, the engine's, GoogleTest's), which one compile then
-# parses once for several files, and the debug-free objects are fewer to link. This halves the
-# time the tests take to compile. The program's own modules stay one file to a unit: the package
-# ships that compile.
+# The files of a target are compiled several to a unit (CMake's unity build): they all include the
+# same heavy headers (Qt's, the engine's, GoogleTest's), which one compile then parses once for
+# several files, and the objects are fewer to link. This halves the time the tests take to
+# compile, and cuts the program's own. Two files of one module therefore never define the same
+# name at file scope, even in an anonymous namespace: scripts/tidy, which reads each module as one
+# unit too, reports a clash.
 function(flanoir_compile_together)
     set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
