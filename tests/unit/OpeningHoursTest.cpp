@@ -1,28 +1,12 @@
 #include "schedule/OpeningHours.h"
 
+#include "ParisHours.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
-
-const QTimeZone paris("Europe/Paris");
-
-// A moment written with the offset it has in Paris ("2024-10-27T02:10+01:00" is the second pass
-// of the hour that the clock repeats that night), as a time of that zone.
-QDateTime inParis(const char *moment)
-{
-    const QDateTime parsed = QDateTime::fromString(QString::fromLatin1(moment), Qt::ISODate);
-    EXPECT_TRUE(parsed.isValid()) << moment;
-    return parsed.toTimeZone(paris);
-}
-
-OpeningHours read(const char *text)
-{
-    const OpeningHours::Parsed parsed = OpeningHours::parse(QString::fromUtf8(text));
-    EXPECT_TRUE(parsed.isValid()) << text << ": " << parsed.error.toStdString();
-    return parsed.hours;
-}
 
 // The week of these cases: Monday 2 to Sunday 8 September 2024, summer time (+02:00). In 2024
 // Paris moved its clocks forward on Sunday 31 March (02:00 became 03:00) and back on Sunday
@@ -47,7 +31,7 @@ class OpenAt : public ::testing::TestWithParam<OpenCase>
 TEST_P(OpenAt, followsTheNotation)
 {
     const OpenCase &c = GetParam();
-    EXPECT_EQ(read(c.hours).isOpenAt(inParis(c.moment)), c.open)
+    EXPECT_EQ(readHours(c.hours).isOpenAt(inParis(c.moment)), c.open)
         << c.hours << " at " << c.moment << ": " << c.why;
 }
 
@@ -160,14 +144,14 @@ class NextChange : public ::testing::TestWithParam<ChangeCase>
 TEST_P(NextChange, isTheNextOpeningOrClosing)
 {
     const ChangeCase &c = GetParam();
-    const QDateTime next = read(c.hours).nextChangeAfter(inParis(c.moment));
+    const QDateTime next = readHours(c.hours).nextChangeAfter(inParis(c.moment));
     if (*c.next == '\0') {
         EXPECT_FALSE(next.isValid())
             << c.hours << ": " << c.why << "; got " << next.toString(Qt::ISODate).toStdString();
     } else {
         EXPECT_EQ(next, inParis(c.next)) << c.hours << " after " << c.moment << ": " << c.why
                                          << "; got " << next.toString(Qt::ISODate).toStdString();
-        EXPECT_EQ(next.timeZone(), paris) << "the change comes in the zone it was asked in";
+        EXPECT_EQ(next.timeZone(), paris()) << "the change comes in the zone it was asked in";
     }
 }
 
@@ -210,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OpeningHours, answersInLocalTimeWhenAskedInLocalTime)
 {
-    const OpeningHours hours = read("Mo-Fr 09:00-19:00");
+    const OpeningHours hours = readHours("Mo-Fr 09:00-19:00");
     const QDateTime monday(QDate(2024, 9, 2), QTime(10, 0), Qt::LocalTime);
     const QDateTime next = hours.nextChangeAfter(monday);
     EXPECT_EQ(next.timeSpec(), Qt::LocalTime);
@@ -239,7 +223,7 @@ class LeftOut : public ::testing::TestWithParam<LeftOutCase>
 TEST_P(LeftOut, isNamedAndTheRestApplies)
 {
     const LeftOutCase &c = GetParam();
-    const OpeningHours hours = read(c.hours);
+    const OpeningHours hours = readHours(c.hours);
     EXPECT_EQ(hours.leftOut(), c.leftOut) << c.hours;
     EXPECT_EQ(hours.isOpenAt(inParis(c.moment)), c.open) << c.hours << " at " << c.moment;
 }

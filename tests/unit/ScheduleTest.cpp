@@ -1,5 +1,7 @@
 #include "schedule/Schedule.h"
 
+#include "ParisHours.h"
+
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -9,22 +11,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-const QTimeZone paris("Europe/Paris");
-
-QDateTime inParis(const char *moment)
-{
-    const QDateTime parsed = QDateTime::fromString(QString::fromLatin1(moment), Qt::ISODate);
-    EXPECT_TRUE(parsed.isValid()) << moment;
-    return parsed.toTimeZone(paris);
-}
-
-OpeningHours read(const char *text)
-{
-    const OpeningHours::Parsed parsed = OpeningHours::parse(QString::fromLatin1(text));
-    EXPECT_TRUE(parsed.isValid()) << parsed.error.toStdString();
-    return parsed.hours;
-}
 
 QStringList journal;
 
@@ -49,7 +35,7 @@ protected:
     {
         now = inParis(moment);
         schedule = std::make_unique<Schedule>(
-            read(hours), [this] { return now; }, 1h);
+            readHours(hours), [this] { return now; }, 1h);
         closed = std::make_unique<QSignalSpy>(schedule.get(), &Schedule::closed);
         opened = std::make_unique<QSignalSpy>(schedule.get(), &Schedule::opened);
         return *schedule;
@@ -225,9 +211,9 @@ TEST_F(ScheduleOnAFakeClock, hoursThatNeverChangeNeverEmit)
 TEST(ScheduleTimers, followAClockSetByTheNetworkWithinOneInterval)
 {
     // A machine that starts in 1970 (a Thursday night) until the network gives it the time.
-    QDateTime now = QDateTime::fromMSecsSinceEpoch(0, paris);
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(0, paris());
     Schedule schedule(
-        read("Mo-Fr 09:00-19:00"), [&] { return now; }, 50ms);
+        readHours("Mo-Fr 09:00-19:00"), [&] { return now; }, 50ms);
     ASSERT_FALSE(schedule.isOpen());
     QSignalSpy opened(&schedule, &Schedule::opened);
     now = inParis("2024-09-02T10:00+02:00");
@@ -240,7 +226,8 @@ TEST(ScheduleTimers, changeOnTimeRatherThanAtTheNextIntervalsEnd)
     const QDateTime start = inParis("2024-09-02T18:59:59.500+02:00");
     QElapsedTimer elapsed;
     elapsed.start();
-    Schedule schedule(read("Mo-Fr 09:00-19:00"), [&] { return start.addMSecs(elapsed.elapsed()); });
+    Schedule schedule(readHours("Mo-Fr 09:00-19:00"),
+                      [&] { return start.addMSecs(elapsed.elapsed()); });
     QSignalSpy closed(&schedule, &Schedule::closed);
     // Half a second away, where the 30 s interval would be a whole interval late.
     ASSERT_TRUE(closed.wait(5000));

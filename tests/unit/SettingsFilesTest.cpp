@@ -1,5 +1,6 @@
 #include "settings/SettingsFiles.h"
 
+#include "SettingsFolderFixture.h"
 #include "core/Defaults.h"
 #include "settings/SettingsFields.h"
 #include "settings/SettingsLocation.h"
@@ -28,26 +29,10 @@ namespace {
 
 using FakeFields = FakeSettingsFields;
 
-class SettingsFilesTest : public ::testing::Test
+class SettingsFilesTest : public ::testing::Test, public SettingsFolderFixture
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-    QString path(const QString &fileName) const { return m_dir.filePath(fileName); }
-
-    void writeBytes(const QString &fileName, const QByteArray &bytes) const
-    {
-        QFile file(path(fileName));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QByteArray readBytes(const QString &fileName) const
-    {
-        QFile file(path(fileName));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
-        return file.readAll();
-    }
 
     void makeSparseFile(const QString &fileName, qint64 size) const
     {
@@ -72,7 +57,6 @@ protected:
     static inline const QString &blk = SettingsFiles::excludedFileName;
     static inline const QString &cfg = SettingsFiles::configFileName;
 
-    QTemporaryDir m_dir;
     SettingsLocation m_location { m_dir.path() };
 };
 

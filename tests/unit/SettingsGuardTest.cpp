@@ -1,5 +1,6 @@
 #include "settings/SettingsGuard.h"
 
+#include "SettingsFolderFixture.h"
 #include "core/Defaults.h"
 #include "core/OperationError.h"
 #include "settings/SettingsLocation.h"
@@ -169,28 +170,10 @@ QByteArray guardedConfigBytes(const QByteArray &delay)
     return "[General]\r\nBaseUrl=http://site.fr/\r\nDelay=" + delay + "\r\n";
 }
 
-class SettingsGuardTest : public ::testing::TestWithParam<GuardCase>
+class SettingsGuardTest : public ::testing::TestWithParam<GuardCase>, public SettingsFolderFixture
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-    QString path(const QString &fileName) const { return m_dir.filePath(fileName); }
-
-    void writeBytes(const QString &fileName, const QByteArray &bytes) const
-    {
-        QFile file(path(fileName));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QByteArray readBytes(const QString &fileName) const
-    {
-        QFile file(path(fileName));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
-        return file.readAll();
-    }
-
-    QTemporaryDir m_dir;
 };
 
 TEST_P(SettingsGuardTest, whatALoadThatPartlyFailedLeavesAndWhatACloseSaves)
