@@ -1,10 +1,24 @@
 #include "WalkTimer.h"
 
-WalkTimer::WalkTimer(QObject *parent)
+WalkTimer::WalkTimer(QObject *parent, Clock &clock)
     : QObject(parent)
+    , m_clock(clock)
+    , m_alarm(clock.makeAlarm([this] { ring(); }))
+{ }
+
+WalkTimer::~WalkTimer() = default;
+
+void WalkTimer::ring()
 {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &WalkTimer::timeout);
+    // Periodic: the next countdown starts as this one ends.
+    m_dueMs = m_clock.nowMs() + m_interval;
+    m_alarm->start(m_interval);
+    emit timeout();
+}
+
+int WalkTimer::remainingTime() const
+{
+    return m_alarm->isActive() ? int(qMax<qint64>(0, m_dueMs - m_clock.nowMs())) : -1;
 }
 
 void WalkTimer::setEnabled(bool enabled)
@@ -29,9 +43,10 @@ void WalkTimer::setInterval(int milliseconds)
 void WalkTimer::restartCountdown()
 {
     if (m_enabled && m_interval > 0) {
-        m_timer.start(m_interval);
+        m_dueMs = m_clock.nowMs() + m_interval;
+        m_alarm->start(m_interval);
     } else {
-        m_timer.stop();
+        m_alarm->stop();
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <QObject>
-#include <QTimer>
+#include <memory>
 
 // The periodic timer that drives the walk. Unlike a bare QTimer:
 // - switching it on while it is on leaves the running countdown alone;
@@ -10,13 +12,15 @@
 // - setting another interval while it is on starts a new full countdown, while off only stores it;
 // - an interval of 0 never fires, even while it is on;
 // - restartCountdown() while on starts a new full countdown, while off does nothing.
-// It starts off, with an interval of 1000 ms.
+// It starts off, with an interval of 1000 ms, and counts on the clock given (the steady clock and
+// Qt's timers by default; tests move a clock of their own).
 class WalkTimer : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit WalkTimer(QObject *parent = nullptr);
+    explicit WalkTimer(QObject *parent = nullptr, Clock &clock = Clock::steady());
+    ~WalkTimer() override;
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
@@ -29,15 +33,20 @@ public:
     void restartCountdown();
 
     // Whether a countdown is running, so a tick will come.
-    bool isCounting() const { return m_timer.isActive(); }
+    bool isCounting() const { return m_alarm->isActive(); }
     // Milliseconds until the next tick, or -1 when none will come.
-    int remainingTime() const { return m_timer.isActive() ? m_timer.remainingTime() : -1; }
+    int remainingTime() const;
 
 signals:
     void timeout();
 
 private:
-    QTimer m_timer;
+    void ring();
+
+    Clock &m_clock;
+    std::unique_ptr<Clock::Alarm> m_alarm;
+    // When the running countdown ends, on m_clock.
+    qint64 m_dueMs = 0;
     bool m_enabled = false;
     int m_interval = 1000;
 };

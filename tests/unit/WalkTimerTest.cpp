@@ -1,32 +1,44 @@
 #include "walk/WalkTimer.h"
 
-#include <QElapsedTimer>
+#include "support/ManualClock.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(WalkTimer, StartsOffWithOneSecond)
+// The timer on a clock that moves only when the test moves it.
+class WalkTimerTest : public ::testing::Test
 {
-    WalkTimer timer;
+protected:
+    ManualClock clock;
+    WalkTimer timer { nullptr, clock };
+    QSignalSpy ticks { &timer, &WalkTimer::timeout };
+};
+
+TEST_F(WalkTimerTest, StartsOffWithOneSecond)
+{
     EXPECT_FALSE(timer.isEnabled());
     EXPECT_EQ(timer.interval(), 1000);
     EXPECT_FALSE(timer.isCounting());
+    clock.advance(5000);
+    EXPECT_TRUE(ticks.isEmpty());
 }
 
-TEST(WalkTimer, FiresPeriodicallyWhileOn)
+TEST_F(WalkTimerTest, FiresPeriodicallyWhileOn)
 {
-    WalkTimer timer;
-    QSignalSpy ticks(&timer, &WalkTimer::timeout);
     timer.setInterval(30);
     timer.setEnabled(true);
-    EXPECT_TRUE(ticks.wait(2000));
-    EXPECT_TRUE(ticks.wait(2000));
+    clock.advance(29);
+    EXPECT_TRUE(ticks.isEmpty());
+    clock.advance(1);
+    EXPECT_EQ(ticks.count(), 1);
+    clock.advance(60);
+    EXPECT_EQ(ticks.count(), 3);
     timer.setEnabled(false);
-    const auto count = ticks.count();
-    EXPECT_FALSE(ticks.wait(150));
-    EXPECT_EQ(ticks.count(), count);
+    clock.advance(300);
+    EXPECT_EQ(ticks.count(), 3);
 }
 
 // What may reach a running timer again and again without restarting its countdown.
@@ -36,25 +48,21 @@ struct RepeatCase
     void (*repeat)(WalkTimer &timer);
 };
 
-class WalkTimerRepeat : public ::testing::TestWithParam<RepeatCase>
+class WalkTimerRepeat : public WalkTimerTest, public ::testing::WithParamInterface<RepeatCase>
 {
 };
 
 TEST_P(WalkTimerRepeat, KeepsTheCountdown)
 {
-    WalkTimer timer;
     timer.setInterval(400);
     timer.setEnabled(true);
-    QSignalSpy ticks(&timer, &WalkTimer::timeout);
-    QElapsedTimer elapsed;
-    elapsed.start();
     // Repeated again and again, a restarting timer would never reach its interval.
-    while (ticks.isEmpty() && elapsed.elapsed() < 3000) {
+    for (int step = 0; step < 20; ++step) {
         GetParam().repeat(timer);
-        QTest::qWait(20);
+        clock.advance(20);
     }
     EXPECT_EQ(ticks.count(), 1);
-    EXPECT_LT(elapsed.elapsed(), 1500);
+    EXPECT_EQ(timer.remainingTime(), 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,57 +72,73 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase { "SameInterval", [](WalkTimer &timer) { timer.setInterval(400); } }),
     [](const ::testing::TestParamInfo<RepeatCase> &info) { return info.param.name; });
 
-TEST(WalkTimer, AnotherIntervalWhileOnStartsAFullCountdown)
+TEST_F(WalkTimerTest, AnotherIntervalWhileOnStartsAFullCountdown)
 {
-    WalkTimer timer;
     timer.setInterval(10000);
     timer.setEnabled(true);
+    clock.advance(9000);
     timer.setInterval(300);
     EXPECT_TRUE(timer.isCounting());
-    EXPECT_GT(timer.remainingTime(), 200);
-    EXPECT_LE(timer.remainingTime(), 300);
+    EXPECT_EQ(timer.remainingTime(), 300);
+    clock.advance(300);
+    EXPECT_EQ(ticks.count(), 1);
 }
 
-TEST(WalkTimer, ARestartWhileOnStartsAFullCountdown)
+TEST_F(WalkTimerTest, ARestartWhileOnStartsAFullCountdown)
 {
-    WalkTimer timer;
     timer.setInterval(1000);
     timer.setEnabled(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer.remainingTime() < 800; }, 2000));
+    clock.advance(700);
+    EXPECT_EQ(timer.remainingTime(), 300);
     timer.restartCountdown();
-    EXPECT_GT(timer.remainingTime(), 800);
+    EXPECT_EQ(timer.remainingTime(), 1000);
+    clock.advance(999);
+    EXPECT_TRUE(ticks.isEmpty());
 }
 
-TEST(WalkTimer, ARestartWhileOffStartsNothing)
+TEST_F(WalkTimerTest, ARestartWhileOffStartsNothing)
 {
-    WalkTimer timer;
     timer.restartCountdown();
     EXPECT_FALSE(timer.isCounting());
     EXPECT_FALSE(timer.isEnabled());
+    clock.advance(2000);
+    EXPECT_TRUE(ticks.isEmpty());
 }
 
-TEST(WalkTimer, AnotherIntervalWhileOffOnlyStoresIt)
+TEST_F(WalkTimerTest, AnotherIntervalWhileOffOnlyStoresIt)
 {
-    WalkTimer timer;
-    QSignalSpy ticks(&timer, &WalkTimer::timeout);
     timer.setInterval(20);
     EXPECT_EQ(timer.interval(), 20);
     EXPECT_FALSE(timer.isCounting());
-    EXPECT_FALSE(ticks.wait(100));
+    clock.advance(100);
+    EXPECT_TRUE(ticks.isEmpty());
     timer.setEnabled(true);
-    EXPECT_TRUE(ticks.wait(2000));
+    clock.advance(20);
+    EXPECT_EQ(ticks.count(), 1);
 }
 
-TEST(WalkTimer, ZeroNeverFiresEvenWhileOn)
+TEST_F(WalkTimerTest, ZeroNeverFiresEvenWhileOn)
 {
-    WalkTimer timer;
-    QSignalSpy ticks(&timer, &WalkTimer::timeout);
     timer.setInterval(0);
     timer.setEnabled(true);
     EXPECT_TRUE(timer.isEnabled());
     EXPECT_FALSE(timer.isCounting());
-    EXPECT_FALSE(ticks.wait(200));
+    EXPECT_EQ(timer.remainingTime(), -1);
+    clock.advance(10000);
+    EXPECT_TRUE(ticks.isEmpty());
     timer.setInterval(20);
+    clock.advance(20);
+    EXPECT_EQ(ticks.count(), 1);
+}
+
+// The program's own clock: the same rules on Qt's timers.
+TEST(WalkTimerOnTheSteadyClock, Fires)
+{
+    WalkTimer timer;
+    QSignalSpy ticks(&timer, &WalkTimer::timeout);
+    timer.setInterval(30);
+    timer.setEnabled(true);
+    EXPECT_TRUE(ticks.wait(2000));
     EXPECT_TRUE(ticks.wait(2000));
 }
 
