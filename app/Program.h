@@ -74,7 +74,6 @@ public:
     void endForSystem();
 
     TMainForm &mainForm() const { return *m_mainForm; }
-    quint32 seed() const { return m_seed; }
     TConfigForm &configForm() const { return *m_configForm; }
     WalkController &walk() const { return *m_walk; }
     BrowserControl &browser() const { return *m_browser; }

@@ -27,7 +27,6 @@ public:
 
     // Starts dark when the shop is closed now.
     void start();
-    const Schedule &schedule() const { return *m_schedule; }
 
 private:
     ShopHours(OpeningHours hours, const ScheduleSettings &settings, WalkController *walk);

@@ -56,7 +56,7 @@ struct PageLoad
 // What a page asked for and the browser refused.
 enum class RefusalKind {
     Download,
-    // A window that a person's tap asked for: its page opens in place.
+    // A window that a person's tap asked for: a web page in it opens in place instead.
     Window,
     Dialog,
     Login,

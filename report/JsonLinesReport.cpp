@@ -34,10 +34,14 @@ QString timeText(const QDateTime &time)
 JsonLinesReport::JsonLinesReport(const QString &path, PageRecorder *recorder)
     : QObject(recorder)
 {
-    const bool opened = path == QLatin1String("-")
-        ? m_file.open(stdout, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
-        : (m_file.setFileName(path),
-           m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+    constexpr auto mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
+    bool opened = false;
+    if (path == QLatin1String("-")) {
+        opened = m_file.open(stdout, mode);
+    } else {
+        m_file.setFileName(path);
+        opened = m_file.open(mode);
+    }
     if (!opened) {
         throw OperationError(QStringLiteral("Impossible d'ouvrir le rapport « %1 » : %2")
                                  .arg(path, m_file.errorString()));

@@ -64,14 +64,15 @@ QList<RunTally::Address> RunTally::addresses() const
     return ordered;
 }
 
+bool RunTally::counts(const PageShown &page)
+{
+    return page.cause != PageCause::Welcome && page.load.outcome != PageOutcome::Interrupted;
+}
+
 void RunTally::count(const PageRecord &record)
 {
     const PageShown &shown = record.shown;
-    if (shown.cause == PageCause::Welcome) {
-        return;
-    }
-    // A navigation that a newer one replaced showed nothing worth a verdict of its own.
-    if (shown.load.outcome == PageOutcome::Interrupted) {
+    if (!counts(shown)) {
         return;
     }
     ++m_pagesShown;
@@ -95,7 +96,6 @@ void RunTally::count(const PageRecord &record)
         m_order.append(url);
     }
     Address &address = *found;
-    ++address.shown;
     if (!address.broken) {
         address.outcome = shown.load.outcome;
         address.httpStatus = shown.load.httpStatus;

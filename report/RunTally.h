@@ -34,7 +34,6 @@ public:
         QString url;
         // scheme://host[:port], the JUnit suite.
         QString site;
-        int shown = 0;
         qint64 loadMs = 0;
         // The first time the page broke, or its last outcome when it never did.
         PageOutcome outcome = PageOutcome::Loaded;
@@ -48,6 +47,10 @@ public:
     static constexpr int maxReferrers = 5;
 
     RunTally(PageRecorder *recorder, FailOn failOn);
+
+    // The pages a run counts: every page shown but the welcome page and a navigation that a
+    // newer one replaced, which showed nothing worth a verdict of its own.
+    static bool counts(const PageShown &page);
 
     // Pages shown by the walk: every page but the welcome page.
     int pagesShown() const { return m_pagesShown; }

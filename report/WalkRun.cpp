@@ -21,7 +21,6 @@ WalkRun::WalkRun(WalkEvents *events, RunOptions options, const JsonLinesReport::
     connect(events, &WalkEvents::pageShown, this, &WalkRun::countPage);
     m_duration.setSingleShot(true);
     connect(&m_duration, &QTimer::timeout, this, [this] { emit boundReached("duration"); });
-    m_elapsed.start();
 }
 
 void WalkRun::start()
@@ -36,10 +35,7 @@ void WalkRun::countPage(const PageShown &page)
 {
     // As the tally counts them, but at once: the last page's record completes only with the
     // next navigation.
-    if (page.cause == PageCause::Welcome || page.load.outcome == PageOutcome::Interrupted) {
-        return;
-    }
-    if (m_options.pages && ++m_pagesShown == *m_options.pages) {
+    if (RunTally::counts(page) && m_options.pages && ++m_pagesShown == *m_options.pages) {
         emit boundReached(QStringLiteral("pages"));
     }
 }

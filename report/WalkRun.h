@@ -53,8 +53,6 @@ public:
     int finish(const QString &reason, int status);
     QString summary() const;
 
-    const RunTally &tally() const { return *m_tally; }
-
 signals:
     // A bounded run has shown its pages or run its time ("pages", "duration").
     void boundReached(const QString &reason);

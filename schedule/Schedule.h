@@ -31,7 +31,6 @@ public:
         OpeningHours hours, Clock clock = [] { return QDateTime::currentDateTime(); },
         std::chrono::milliseconds checkInterval = defaultCheckInterval, QObject *parent = nullptr);
 
-    const OpeningHours &hours() const { return m_hours; }
     bool isOpen() const { return m_open; }
     // The next opening while closed, the next closing while open; invalid when there is none.
     QDateTime nextChange() const { return m_nextChange; }

@@ -372,23 +372,26 @@ void WalkController::restartFromBaseUrl()
     switchOn();
 }
 
+void WalkController::startAfresh()
+{
+    m_browser->startNewSession();
+    m_visitorSinceStep = false;
+    m_nextStepFallback.reset();
+}
+
 void WalkController::closeForTheNight()
 {
     dropStep();
     moveTo(WalkState::Closed, "fermeture");
     m_browser->stop();
     // Nothing of the day's page stays: no script of it asks the site for anything all night.
-    m_browser->startNewSession();
-    m_visitorSinceStep = false;
-    m_nextStepFallback.reset();
+    startAfresh();
 }
 
 void WalkController::openForTheDay()
 {
     // As a fresh visitor finds it.
-    m_browser->startNewSession();
-    m_visitorSinceStep = false;
-    m_nextStepFallback.reset();
+    startAfresh();
     // On first: the start of the navigation then waits for its page, from whose completion the
     // delay counts.
     moveTo(countingState(), "ouverture");

@@ -147,6 +147,8 @@ private:
     // Runs a request to the browser, which may report its start before it returns.
     void request(const Request &request, const std::function<void()> &run);
     void handleStepFinished(const QString &target);
+    // A new session, and nothing kept of the last visitor or the last step.
+    void startAfresh();
     void navigateOnStep(const QString &target, int linkCount, int draws,
                         std::optional<FallbackReason> fallback);
     // A navigation has started: what brought it, for the completion to tell.

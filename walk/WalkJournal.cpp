@@ -54,7 +54,7 @@ void logRefusal(const Refusal &refusal)
 
 void logRendererEnd(const RendererTermination &end)
 {
-    if (end.processId != 0) {
+    if (end.reason == QLatin1String("unresponsive")) {
         qCWarning(lcBrowserJournal).noquote()
             << QStringLiteral("Page sans réponse, son processus de rendu %1 est arrêté : %2")
                    .arg(QString::number(end.processId), end.address);
