@@ -205,15 +205,27 @@ def case_faults():
           "the summary names the broken page and the seed", done)
 
 
+def settings_files():
+    """The settings files beside the program, with their times and contents: other tests write
+    into the same build folder meanwhile, so only these are compared."""
+    folder = os.path.dirname(os.path.realpath(PROGRAM))
+    found = {}
+    for name in ("Flanoir.cfg", "Flanoir.typ", "Flanoir.blk"):
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            with open(path, "rb") as settings:
+                found[name] = (os.stat(path).st_mtime_ns, settings.read())
+    return found
+
+
 def case_clean():
     site = Site(CLEAN)
     folder = tempfile.mkdtemp()
-    before = sorted(os.listdir(os.path.dirname(os.path.realpath(PROGRAM))))
+    before = settings_files()
     done = run(site, "--pages", "4", "--junit", os.path.join(folder, "j.xml"), folder=folder)
     check(done.returncode == 0, "a site without faults passes: %d" % done.returncode, done)
     check(len(site.requests) >= 4, "it walked the site: %s" % site.requests, done)
-    after = sorted(os.listdir(os.path.dirname(os.path.realpath(PROGRAM))))
-    check(before == after, "a run from the command line writes no settings file")
+    check(settings_files() == before, "a run from the command line writes no settings file")
     check(not os.path.exists(os.path.join(folder, "config")),
           "nor in the user's folder: %s" % os.listdir(folder))
     suites = junitparser.JUnitXml.fromfile(os.path.join(folder, "j.xml"))
