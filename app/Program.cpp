@@ -5,6 +5,8 @@
 #include "ShopHours.h"
 #include "VisitorInput.h"
 #include "config/ConfigUnit.h"
+#include "core/Clock.h"
+#include "core/CoreLog.h"
 #include "core/FlanoirVersion.h"
 #include "core/ListEntries.h"
 #include "core/OperationError.h"
@@ -13,6 +15,11 @@
 #include "report/WalkRun.h"
 #include "schedule/ScheduleSettings.h"
 #include "settings/SettingsFields.h"
+#include "status/ScreenPicture.h"
+#include "status/StatusLog.h"
+#include "status/StatusServer.h"
+#include "status/WalkFigures.h"
+#include "status/WalkHealth.h"
 #include "walk/WalkController.h"
 #include "walk/WalkJournal.h"
 #include "walk/WalkTimer.h"
@@ -65,6 +72,12 @@ Program::Program(const ProgramOptions &options, Parts parts)
         ++m_errors;
         emit events->errorReported(message);
     });
+    m_figures = std::make_unique<WalkFigures>(
+        m_walk->events(),
+        WalkFigures::Setup { QStringLiteral(FLANOIR_VERSION), modeName(),
+                             WebEngineBrowser::loadTimeLimitMs,
+                             [this] { return m_walk->timer()->interval(); },
+                             [] { return Clock::steady().nowMs(); } });
     m_mainForm = std::make_unique<TMainForm>(m_browser, m_walk.get());
     if (parts.settingsLocation) {
         m_mainForm->setSettingsLocation(*parts.settingsLocation);
@@ -87,6 +100,7 @@ Program::Program(const ProgramOptions &options, Parts parts)
 
     // Started by the systemd unit: ready once the window shows, then pings from the event loop.
     m_serviceManager.notifyReadyOnFirstShow(m_mainForm.get());
+    followWalkForTheUnit();
 
     connect(&m_terminationRequests, &TerminationRequests::requested, this, &Program::endForSystem);
     // The window closed: the loop ends by itself, and the run's reports are finished.
@@ -104,6 +118,7 @@ Program::Program(const ProgramOptions &options, Parts parts)
 
 Program::~Program()
 {
+    m_statusServer.reset();
     m_shopHours.reset();
     m_run.reset();
     // The compositor's hold goes while the window's surface still exists.
@@ -184,7 +199,73 @@ std::optional<int> Program::start()
         return status;
     }
     startShopHours();
+    startStatusServer();
     return std::nullopt;
+}
+
+QString Program::modeName() const
+{
+    if (m_options.run.bounded()) {
+        return QStringLiteral("bounded");
+    }
+    return m_kiosk ? QStringLiteral("kiosk") : QStringLiteral("ordinary");
+}
+
+void Program::followWalkForTheUnit()
+{
+    const auto statusLine = [this] {
+        const StatusSnapshot &facts = m_figures->current();
+        const WalkHealth health = WalkHealth::judge(facts, Clock::steady().nowMs());
+        const QString page = facts.page ? withoutControlCharacters(facts.page->load.title.isEmpty()
+                                                                       ? facts.page->load.reachedUrl
+                                                                       : facts.page->load.title)
+                                        : QStringLiteral("aucune page");
+        return QStringLiteral("%1 (%2) · %3 pages · %4 · %5 erreurs")
+            .arg(health.state, health.reason)
+            .arg(facts.pagesShown)
+            .arg(page)
+            .arg(facts.problems);
+    };
+    connect(m_figures.get(), &WalkFigures::published, this,
+            [this, statusLine] { m_serviceManager.setStatus(statusLine()); });
+    // In kiosk mode, a walk that should step and has not for longer than its delay and twice the
+    // browser's give-up time is stuck: the pings stop and the unit starts the program again.
+    if (m_kiosk) {
+        m_serviceManager.setPingCondition([this] {
+            return !WalkHealth::overdue(m_figures->current(), Clock::steady().nowMs(),
+                                        2 * qint64(WebEngineBrowser::loadTimeLimitMs));
+        });
+    }
+}
+
+void Program::startStatusServer()
+{
+    StatusSettings settings = StatusSettings::read(m_mainForm->settingsLocation());
+    if (m_options.status) {
+        settings.listen = *m_options.status;
+    }
+    if (settings.listen.isEmpty()) {
+        return;
+    }
+    const auto prepared = StatusServerSetup::prepare(settings);
+    if (const auto *error = std::get_if<QString>(&prepared)) {
+        qCWarning(lcStatus, "Serveur d'état inactif : %s", qUtf8Printable(*error));
+        return;
+    }
+    const StatusServerSetup &setup = std::get<StatusServerSetup>(prepared);
+    m_picture = std::make_unique<ScreenPicture>([this] { return m_mainForm->grab().toImage(); });
+    m_statusServer = std::make_unique<StatusServer>(
+        setup, StatusAnswers::Sources { &m_figures->box(), m_picture.get(), [] {
+                                           return Clock::steady().nowMs();
+                                       } });
+    if (!m_statusServer->start()) {
+        qCWarning(lcStatus, "Serveur d'état inactif : %s",
+                  qUtf8Printable(m_statusServer->errorString()));
+        m_statusServer.reset();
+        return;
+    }
+    qCInfo(lcStatus, "Serveur d'état à l'écoute sur %s://%s/",
+           setup.certificatePem.isEmpty() ? "http" : "https", qUtf8Printable(setup.listen.text()));
 }
 
 void Program::startShopHours()
@@ -223,8 +304,7 @@ std::optional<int> Program::startRun()
     const JsonLinesReport::Run description {
         QStringLiteral(FLANOIR_VERSION),
         QDateTime::currentDateTime(),
-        run.bounded() ? QStringLiteral("bounded")
-                      : (m_kiosk ? QStringLiteral("kiosk") : QStringLiteral("ordinary")),
+        modeName(),
         m_seed,
         settings.baseUrlText(),
         settings.delayText(),

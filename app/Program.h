@@ -15,7 +15,10 @@
 #include <optional>
 
 class BrowserControl;
+class ScreenPicture;
 class ShopHours;
+class StatusServer;
+class WalkFigures;
 class WalkRun;
 class TConfigForm;
 class TMainForm;
@@ -23,7 +26,8 @@ class WalkController;
 
 // The whole program, built and wired in one place: the browser, the walk, the main window and the
 // configuration dialog, the error box, the screen kept awake while the walk runs, the messages to
-// a systemd unit, the system's requests to end, and the kiosk mode. main() builds one; the tests
+// a systemd unit, the system's requests to end, the kiosk mode, the opening hours and the status
+// server. main() builds one; the tests
 // and the benchmarks build the same, with some parts of their own.
 class Program : public QObject
 {
@@ -84,6 +88,10 @@ private:
     void applyRunSettings();
     std::optional<int> startRun();
     void startShopHours();
+    void startStatusServer();
+    void followWalkForTheUnit();
+    // "kiosk", "ordinary" or "bounded".
+    QString modeName() const;
     // Ends the event loop with status, after the run's reports have been finished.
     void quit(int status, const QString &reason);
 
@@ -93,6 +101,11 @@ private:
     // Errors reported since the program started.
     int m_errors = 0;
     std::unique_ptr<WalkRun> m_run;
+    // The walk's facts, for the status server and the unit's status line and watchdog.
+    std::unique_ptr<WalkFigures> m_figures;
+    std::unique_ptr<ScreenPicture> m_picture;
+    // Destroyed first: its threads read the figures and the picture.
+    std::unique_ptr<StatusServer> m_statusServer;
     std::unique_ptr<ShopHours> m_shopHours;
     RandomGenerator m_random;
     // Owned by the main window, which hosts its view.

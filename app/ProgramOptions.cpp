@@ -1,6 +1,7 @@
 #include "ProgramOptions.h"
 
 #include "core/OperationError.h"
+#include "status/StatusSettings.h"
 #include "walk/DelayConversion.h"
 
 #include <QCommandLineParser>
@@ -77,6 +78,12 @@ std::variant<ProgramOptions, QString> ProgramOptions::parse(const QStringList &a
                        "Boutique fermée : écran noir, promenade arrêtée, écran éteint ; à "
                        "l'ouverture, nouvelle session depuis l'adresse de base."),
         QStringLiteral("HORAIRES"));
+    const auto status = valued(
+        QStringLiteral("status"),
+        QStringLiteral("Serveur d'état (page, image de l'écran, JSON, santé, mesures Prometheus) "
+                       "à cette adresse, au lieu de la section [Status] des réglages : "
+                       "127.0.0.1:8470 ; hors de la boucle locale, jeton et HTTPS sont exigés."),
+        QStringLiteral("ADRESSE:PORT"));
     const auto seed = valued(QStringLiteral("seed"),
                              QStringLiteral("Graine du tirage des liens, pour rejouer une "
                                             "promenade."),
@@ -100,8 +107,8 @@ std::variant<ProgramOptions, QString> ProgramOptions::parse(const QStringList &a
         QStringLiteral("Ce qui fait d'une page une page en erreur : http, load, renderer, js "
                        "(par défaut http,load,renderer)."),
         QStringLiteral("LISTE"));
-    parser.addOptions({ kiosk, baseUrl, delay, type, exclude, hours, seed, report, junit, pages,
-                        duration, failOn });
+    parser.addOptions({ kiosk, baseUrl, delay, type, exclude, hours, status, seed, report, junit,
+                        pages, duration, failOn });
 
     if (!parser.parse(arguments)) {
         return parser.errorText();
@@ -144,6 +151,13 @@ std::variant<ProgramOptions, QString> ProgramOptions::parse(const QStringList &a
     }
     if (parser.isSet(hours)) {
         options.hours = parser.value(hours);
+    }
+    if (parser.isSet(status)) {
+        const auto listen = ListenAddress::parse(parser.value(status));
+        if (const auto *error = std::get_if<QString>(&listen)) {
+            return QStringLiteral("--status : %1").arg(*error);
+        }
+        options.status = parser.value(status);
     }
     if (parser.isSet(seed)) {
         bool ok = false;

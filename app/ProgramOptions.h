@@ -20,6 +20,8 @@ struct ProgramOptions
     std::optional<QStringList> exclusions;
     // The shop's opening hours, over those of the settings files.
     std::optional<QString> hours;
+    // Where the status server listens, over the [Status] section of the settings files.
+    std::optional<QString> status;
     // The draws of the walk; one from the clock when none is given.
     std::optional<quint32> seed;
     // Reports, bounds and verdict.

@@ -1,5 +1,6 @@
 #include "CoreLog.h"
 
+#include <QString>
 #include <QUrl>
 
 // Info and above reach the journal; debug only when QT_LOGGING_RULES asks for it.
@@ -17,4 +18,16 @@ QString addressForLog(const QString &address)
 QString addressForLog(const QUrl &url)
 {
     return url.toString(QUrl::RemoveUserInfo);
+}
+
+QString withoutControlCharacters(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control) {
+            kept.append(c);
+        }
+    }
+    return kept;
 }

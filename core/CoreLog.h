@@ -12,3 +12,6 @@ class QUrl;
 // password that the journal must never hold.
 QString addressForLog(const QString &address);
 QString addressForLog(const QUrl &url);
+// A title or an address as the reports, figures and status lines write it: without control
+// characters, which could break a line or forge one.
+QString withoutControlCharacters(const QString &text);

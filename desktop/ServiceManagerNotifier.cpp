@@ -37,7 +37,11 @@ ServiceManagerNotifier::ServiceManagerNotifier(QObject *parent)
     const std::chrono::milliseconds interval = askedWatchdogInterval();
     if (interval > std::chrono::milliseconds::zero()) {
         // The timer fires from the event loop, so the pings stop when the loop stops turning.
-        connect(&m_watchdog, &QTimer::timeout, this, [this] { notify("WATCHDOG=1"); });
+        connect(&m_watchdog, &QTimer::timeout, this, [this] {
+            if (!m_pingCondition || m_pingCondition()) {
+                notify("WATCHDOG=1");
+            }
+        });
         m_watchdog.start(interval);
     }
 }
@@ -53,6 +57,23 @@ std::chrono::milliseconds ServiceManagerNotifier::watchdogInterval() const
 {
     return m_watchdog.isActive() ? m_watchdog.intervalAsDuration()
                                  : std::chrono::milliseconds::zero();
+}
+
+void ServiceManagerNotifier::setPingCondition(std::function<bool()> condition)
+{
+    m_pingCondition = std::move(condition);
+}
+
+void ServiceManagerNotifier::setStatus(const QString &line)
+{
+    if (!m_requested || line == m_status) {
+        return;
+    }
+    m_status = line;
+    // One line: a line break would end the status and start a field of its own.
+    QString single = line;
+    single.replace(u'\n', u' ');
+    notify(("STATUS=" + single.toUtf8()).constData());
 }
 
 bool ServiceManagerNotifier::eventFilter(QObject *watched, QEvent *event)

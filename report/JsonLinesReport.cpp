@@ -52,14 +52,7 @@ JsonLinesReport::JsonLinesReport(const QString &path, PageRecorder *recorder)
 
 QString JsonLinesReport::cleaned(const QString &text)
 {
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control) {
-            kept.append(c);
-        }
-    }
-    return kept;
+    return withoutControlCharacters(text);
 }
 
 void JsonLinesReport::writeRun(const Run &run)

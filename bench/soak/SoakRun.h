@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessTree.h"
+#include "core/ProcessTree.h"
 #include "support/LocalHttpServer.h"
 
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-// The processes a walker runs, read from /proc: the walker and all its descendants (the engine's
-// zygotes, renderers, GPU and utility processes).
+// The processes a program runs, read from /proc: the program and all its descendants (the
+// engine's zygotes, renderers, GPU and utility processes). Empty where there is no /proc.
 namespace ProcessTree {
 
 struct Process
