@@ -5,7 +5,7 @@ StatusAccess::StatusAccess(const StatusServerSetup &setup)
 {
     const QByteArray port = QByteArray::number(setup.listen.port);
     m_hosts = { setup.listen.text().toLatin1() };
-    if (setup.listen.address == QHostAddress(QHostAddress::LocalHost)) {
+    if (setup.listen.host == QLatin1String("127.0.0.1")) {
         m_hosts.append("localhost:" + port);
     }
 }

@@ -5,7 +5,6 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
-#include <cstring>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -54,18 +53,18 @@ bool StatusServer::start()
         return false;
     }
     sockaddr_storage address {};
-    const bool ipv6 = m_setup.listen.address.protocol() == QAbstractSocket::IPv6Protocol;
+    const bool ipv6 = m_setup.listen.ipv6;
+    const QByteArray host = m_setup.listen.host.toLatin1();
     if (ipv6) {
         auto *v6 = reinterpret_cast<sockaddr_in6 *>(&address);
         v6->sin6_family = AF_INET6;
         v6->sin6_port = htons(m_setup.listen.port);
-        const Q_IPV6ADDR bytes = m_setup.listen.address.toIPv6Address();
-        std::memcpy(&v6->sin6_addr, &bytes, sizeof bytes);
+        ::inet_pton(AF_INET6, host.constData(), &v6->sin6_addr);
     } else {
         auto *v4 = reinterpret_cast<sockaddr_in *>(&address);
         v4->sin_family = AF_INET;
         v4->sin_port = htons(m_setup.listen.port);
-        v4->sin_addr.s_addr = htonl(m_setup.listen.address.toIPv4Address());
+        ::inet_pton(AF_INET, host.constData(), &v4->sin_addr);
     }
 
     const auto onRequest

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,10 +51,7 @@ StatusSettings StatusSettings::read(const SettingsLocation &location)
 
 QString ListenAddress::text() const
 {
-    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-        ? QStringLiteral("[%1]").arg(address.toString())
-        : address.toString();
-    return QStringLiteral("%1:%2").arg(host).arg(port);
+    return QStringLiteral("%1:%2").arg(ipv6 ? u'[' + host + u']' : host).arg(port);
 }
 
 std::variant<ListenAddress, QString> ListenAddress::parse(const QString &text)
@@ -78,13 +76,17 @@ std::variant<ListenAddress, QString> ListenAddress::parse(const QString &text)
     if (!numeric || port == 0 || port > 65535) {
         return refused();
     }
-    ListenAddress listen;
-    listen.port = quint16(port);
+    QHostAddress address;
     if (host == QLatin1String("localhost")) {
-        listen.address = QHostAddress(QHostAddress::LocalHost);
-    } else if (!listen.address.setAddress(host)) {
+        address = QHostAddress(QHostAddress::LocalHost);
+    } else if (!address.setAddress(host)) {
         return refused();
     }
+    ListenAddress listen;
+    listen.host = address.toString();
+    listen.port = quint16(port);
+    listen.ipv6 = address.protocol() == QAbstractSocket::IPv6Protocol;
+    listen.loopback = address.isLoopback();
     return listen;
 }
 

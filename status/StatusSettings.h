@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -30,10 +29,13 @@ struct StatusSettings
 // An address and a port: "127.0.0.1:8470", "[::1]:8470", "localhost:8470".
 struct ListenAddress
 {
-    QHostAddress address;
+    // As the address reads once parsed: "127.0.0.1", "::1".
+    QString host;
     quint16 port = 0;
+    bool ipv6 = false;
+    bool loopback = false;
 
-    bool isLoopback() const { return address.isLoopback(); }
+    bool isLoopback() const { return loopback; }
     // "127.0.0.1:8470", "[::1]:8470".
     QString text() const;
 
