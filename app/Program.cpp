@@ -75,8 +75,8 @@ Program::Program(const ProgramOptions &options, Parts parts)
     m_figures = std::make_unique<WalkFigures>(
         m_walk->events(),
         WalkFigures::Setup { QStringLiteral(FLANOIR_VERSION), modeName(),
-                             WebEngineBrowser::loadTimeLimitMs,
                              [this] { return m_walk->timer()->interval(); },
+                             [this] { return loadGiveUpMs(); },
                              [] { return Clock::steady().nowMs(); } });
     m_mainForm = std::make_unique<TMainForm>(m_browser, m_walk.get());
     if (parts.settingsLocation) {
@@ -203,6 +203,12 @@ std::optional<int> Program::start()
     return std::nullopt;
 }
 
+int Program::loadGiveUpMs() const
+{
+    const auto *engine = dynamic_cast<const WebEngineBrowser *>(m_browser);
+    return engine ? engine->currentLoadTimeLimitMs() : WebEngineBrowser::loadTimeLimitMs;
+}
+
 QString Program::modeName() const
 {
     if (m_options.run.bounded()) {
@@ -233,7 +239,7 @@ void Program::followWalkForTheUnit()
     if (m_kiosk) {
         m_serviceManager.setPingCondition([this] {
             return !WalkHealth::overdue(m_figures->current(), Clock::steady().nowMs(),
-                                        2 * qint64(WebEngineBrowser::loadTimeLimitMs));
+                                        2 * qint64(loadGiveUpMs()));
         });
     }
 }

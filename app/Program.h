@@ -92,6 +92,8 @@ private:
     void followWalkForTheUnit();
     // "kiosk", "ordinary" or "bounded".
     QString modeName() const;
+    // How long the browser waits for a page before it gives up on it.
+    int loadGiveUpMs() const;
     // Ends the event loop with status, after the run's reports have been finished.
     void quit(int status, const QString &reason);
 

@@ -40,7 +40,6 @@ WalkFigures::WalkFigures(WalkEvents *events, Setup setup, QObject *parent)
     m_snapshot.version = m_setup.version;
     m_snapshot.mode = m_setup.mode;
     m_snapshot.startedAt = m_setup.wallNow();
-    m_snapshot.loadGiveUpMs = m_setup.loadGiveUpMs;
     m_snapshot.dueSinceMs = m_setup.steadyNowMs();
 
     connect(events, &WalkEvents::stateChanged, this, [this](WalkState, WalkState to) {
@@ -154,7 +153,8 @@ void WalkFigures::addProblem(const QString &url, const QString &message)
 
 void WalkFigures::publish()
 {
-    m_snapshot.delayMs = m_setup.delayMs ? m_setup.delayMs() : 0;
+    m_snapshot.delayMs = m_setup.delayMs();
+    m_snapshot.loadGiveUpMs = m_setup.loadGiveUpMs();
     m_box.put(std::make_shared<const StatusSnapshot>(m_snapshot));
     emit published();
 }

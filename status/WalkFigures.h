@@ -19,9 +19,9 @@ public:
     {
         QString version;
         QString mode;
-        int loadGiveUpMs = 0;
-        // The walk's delay as it stands, read after each event.
+        // The walk's delay and the browser's give-up time as they stand, read after each event.
         std::function<int()> delayMs;
+        std::function<int()> loadGiveUpMs;
         // Milliseconds on the steady clock.
         std::function<qint64()> steadyNowMs;
         std::function<QDateTime()> wallNow = &QDateTime::currentDateTime;

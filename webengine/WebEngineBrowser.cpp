@@ -209,6 +209,11 @@ void WebEngineBrowser::setLoadTimeLimitMs(int limitMs)
     m_loads->setTimeLimitMs(limitMs);
 }
 
+int WebEngineBrowser::currentLoadTimeLimitMs() const
+{
+    return m_loads->timeLimitMs();
+}
+
 void WebEngineBrowser::setLinkReadTimeoutMs(int timeoutMs)
 {
     m_links->setTimeoutMs(timeoutMs);

@@ -56,6 +56,7 @@ public:
     static constexpr int loadTimeLimitMs = 60000;
     // Another limit (tests shorten it); a load already pending counts it from now.
     void setLoadTimeLimitMs(int limitMs);
+    int currentLoadTimeLimitMs() const;
     // Another read timeout (tests shorten it), for the reads sent from now on.
     void setLinkReadTimeoutMs(int timeoutMs);
 

@@ -1,3 +1,4 @@
+#include "support/ClosedHours.h"
 #include "support/FormControls.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramHarness.h"
@@ -8,15 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Hours that leave the shop closed now, whatever the hour the test runs at.
-QString closedNow()
-{
-    const QTime now = QTime::currentTime();
-    const QTime from = now.addSecs(2 * 3600);
-    const QTime to = now.addSecs(3 * 3600);
-    return QStringLiteral("%1-%2").arg(from.toString("HH:mm"), to.toString("HH:mm"));
-}
 
 ProgramOptions kioskWithHours(const QString &hours)
 {

@@ -43,8 +43,8 @@ class WalkFiguresTest : public ::testing::Test
 protected:
     WalkFiguresTest()
         : figures(&events,
-                  { QStringLiteral("1.2.3.4"), QStringLiteral("kiosk"), 60000,
-                    [this] { return delayMs; }, [this] { return nowMs; } })
+                  { QStringLiteral("1.2.3.4"), QStringLiteral("kiosk"), [this] { return delayMs; },
+                    [] { return 60000; }, [this] { return nowMs; } })
     { }
 
     const StatusSnapshot &snapshot() const { return *figures.box().take(); }
