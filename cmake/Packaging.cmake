@@ -67,6 +67,9 @@ add_custom_target(flanoir_debian_files ALL DEPENDS ${FLANOIR_MAN_PAGE} ${FLANOIR
 install(FILES ${FLANOIR_MAN_PAGE} DESTINATION share/man/man1)
 install(FILES ${FLANOIR_DEBIAN_SOURCE_DIR}/copyright ${FLANOIR_CHANGELOG}
     DESTINATION ${FLANOIR_DOC_DIR})
+# A fleet's Prometheus: the scrape job for its kiosks and the alerts on their figures.
+install(FILES resources/prometheus/flanoir-scrape.yml resources/prometheus/flanoir-rules.yml
+    DESTINATION ${FLANOIR_DOC_DIR}/examples/prometheus)
 install(FILES ${FLANOIR_DEBIAN_SOURCE_DIR}/lintian-overrides
     DESTINATION share/lintian/overrides RENAME ${FLANOIR_PACKAGE_NAME})
 

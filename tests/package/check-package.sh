@@ -83,6 +83,8 @@ for path in \
     ./usr/share/man/man1/flanoir.1.gz \
     ./usr/share/doc/flanoir/copyright \
     ./usr/share/doc/flanoir/changelog.Debian.gz \
+    ./usr/share/doc/flanoir/examples/prometheus/flanoir-scrape.yml \
+    ./usr/share/doc/flanoir/examples/prometheus/flanoir-rules.yml \
     ./usr/share/lintian/overrides/flanoir; do
     has_entry "$path" || fail "absent du paquet : $path"
 done
