@@ -162,9 +162,9 @@ void LatencyTables::printComparison(QTextStream &out) const
         return;
     }
     out << "each walker against " << m_reference
-        << " (ms): the difference of the medians and of the p90s over every page, the median of"
-           " the round-by-round differences, and the swing, the larger spread of the two"
-           " walkers' run medians\n";
+        << " (ms): diff, its median and p90 less the reference's, over every page;\n"
+           "paired, the median of the round-by-round differences of the run medians; swing, the\n"
+           "larger spread of the two walkers' run medians, how far runs of one walker move\n";
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8  %9\n")
                .arg(QStringLiteral("links"), 6)
                .arg(QStringLiteral("walker"), -12)
