@@ -15,6 +15,8 @@
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <sched.h>
 #include <unistd.h>
 
