@@ -1,41 +1,26 @@
-// Runs the program and the bare walker as the floor over the generated site and prints, per link
-// count, the latency from a page's load event to the request of the next page, less the delay.
+// Runs the program, in one or more builds or command lines, and the bare walker as the floor over
+// the generated site, in turn, and prints per link count the latency from a page's load event to
+// the request of the next page, less the delay; then each walker against the first program.
 // Usage and figures: ../README.md.
 
 #include "BenchOptions.h"
 #include "GeneratedSite.h"
+#include "LatencyTables.h"
 #include "WalkerRun.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
-
-double percentile(QList<double> values, double fraction)
-{
-    if (values.isEmpty()) {
-        return qQNaN();
-    }
-    std::sort(values.begin(), values.end());
-    const double position = fraction * double(values.size() - 1);
-    const auto below = qsizetype(position);
-    const auto above = std::min(below + 1, values.size() - 1);
-    return values.at(below) + (position - double(below)) * (values.at(above) - values.at(below));
-}
-
-double median(const QList<double> &values)
-{
-    return percentile(values, 0.5);
-}
-
-QString figure(double value)
-{
-    return QString::number(value, 'f', 1);
-}
 
 struct Options
 {
@@ -48,32 +33,74 @@ struct Options
     QString errorLog;
 };
 
+// "label=command" or "command"; the command is split as a shell would, its first word the
+// executable. A label is one word of letters, digits, '+', '-' or '_' before the first '=', so
+// that "build/Flanoir --report=r.jsonl" is taken for a command without one.
+std::pair<QString, QString> labelled(const QString &value, const QString &fallbackLabel)
+{
+    static const QRegularExpression label(QStringLiteral(R"(^([\w+-]+)=(.*)$)"));
+    const auto match = label.match(value);
+    return match.hasMatch() ? std::pair { match.captured(1), match.captured(2) }
+                            : std::pair { fallbackLabel, value };
+}
+
 Options parseOptions(const QCoreApplication &application)
 {
     BenchOptions parser(
-        "The walk's latency against the floor.",
+        "The walk's latency against the floor, and command lines of the program against each "
+        "other.",
         {
-            { "program", "A build of the program, as label=path or path (repeatable).", "path" },
+            { "program",
+              "The program to walk with, as label=command or command: a build, with any "
+              "arguments of its own (repeatable; the first is the reference of the comparison).",
+              "command" },
+            { "beside",
+              "label=command: a shell command run in the run's folder beside each run of that "
+              "walker, and ended with it (repeatable).",
+              "command" },
             { "floor", "The bare walker (bench_bare_walker), run as the floor.", "path" },
             { "sizes", "Link counts.", "list", "10,1000,30000" },
             { "pages", "Pages measured per run.", "n", "25" },
             { "rounds", "Runs of each case.", "n", "2" },
             { "delay", "Walk delay in whole seconds.", "s", "1" },
             { "csv", "Write every latency to this file.", "path" },
-            { "stderr", "Append the walkers' standard error to this file (default: dropped).",
+            { "stderr",
+              "Append the walkers' output and error, and the commands' beside, to this file "
+              "(default: dropped).",
               "path" },
         });
     parser.process(application);
 
     Options options;
     for (const QString &value : parser.texts("program")) {
-        const qsizetype equals = value.indexOf(u'=');
-        options.walkers.append(equals < 0
-                                   ? Walker { QStringLiteral("program"), value, true }
-                                   : Walker { value.left(equals), value.mid(equals + 1), true });
+        const auto [label, command] = labelled(value, QStringLiteral("program"));
+        QStringList words = QProcess::splitCommand(command);
+        if (words.isEmpty()) {
+            parser.showHelp(2);
+        }
+        const QString executable = words.takeFirst();
+        options.walkers.append(Walker { label, executable, true, words });
     }
     if (parser.isSet("floor")) {
         options.walkers.append(Walker { QStringLiteral("floor"), parser.text("floor"), false });
+    }
+    for (const QString &value : parser.texts("beside")) {
+        const auto [label, command] = labelled(value, QString());
+        const auto walker = std::find_if(options.walkers.begin(), options.walkers.end(),
+                                         [&](const Walker &w) { return w.label == label; });
+        if (walker == options.walkers.end() || command.trimmed().isEmpty()) {
+            std::fprintf(stderr, "--beside: '%s' names no walker\n", qPrintable(value));
+            std::exit(2);
+        }
+        walker->besideCommand = command;
+    }
+    QStringList labels;
+    for (const Walker &walker : options.walkers) {
+        if (labels.contains(walker.label)) {
+            std::fprintf(stderr, "two walkers are labelled '%s'\n", qPrintable(walker.label));
+            std::exit(2);
+        }
+        labels.append(walker.label);
     }
     options.sizes = parser.numbers("sizes");
     options.pages = parser.number("pages");
@@ -86,6 +113,23 @@ Options parseOptions(const QCoreApplication &application)
         parser.showHelp(2);
     }
     return options;
+}
+
+// What the figures depend on besides the code: the cores this run may use (taskset narrows them,
+// and the walkers inherit it) and how busy the machine is.
+QString machineState()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int allowed = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : -1;
+    QFile loadAverage(QStringLiteral("/proc/loadavg"));
+    const QString load = loadAverage.open(QIODevice::ReadOnly)
+        ? QString::fromLatin1(loadAverage.readAll()).section(u' ', 0, 2)
+        : QStringLiteral("unknown");
+    return QStringLiteral("%1 of %2 cores, load average %3")
+        .arg(allowed)
+        .arg(sysconf(_SC_NPROCESSORS_ONLN))
+        .arg(load);
 }
 
 } // namespace
@@ -105,14 +149,23 @@ int main(int argc, char *argv[])
         csvOut << "links,walker,round,page,latency_ms,load_event_ns,next_page_ns\n";
     }
 
-    // (links, walker) -> every latency, and the median of each round.
-    QMap<std::pair<int, QString>, QList<double>> all;
-    QMap<std::pair<int, QString>, QList<double>> roundMedians;
+    QStringList labels;
+    QString reference;
+    for (const Walker &walker : options.walkers) {
+        labels.append(walker.label);
+        if (walker.isProgram && reference.isEmpty()) {
+            reference = walker.label;
+        }
+    }
+    LatencyTables tables(labels, options.sizes, reference,
+                         labels.contains(QStringLiteral("floor")) ? QStringLiteral("floor")
+                                                                  : QString());
+    const QString before = machineState();
     int run = 0;
     for (int round = 0; round < options.rounds; ++round) {
         for (const int links : options.sizes) {
-            // The order turns each round, so a slow spell of the machine does not always fall on
-            // the same walker.
+            // The order turns each round (two walkers: A B, B A, A B…), so a slow spell of the
+            // machine, or its drift, does not always fall on the same walker.
             QList<Walker> order = options.walkers;
             std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
             for (const Walker &walker : order) {
@@ -120,13 +173,16 @@ int main(int argc, char *argv[])
                 const WalkerRun::Result result = WalkerRun::walk(
                     server, walker, run, links, options.pages, options.delayMs, options.errorLog);
                 progress << "round " << round + 1 << ", " << links << " links, " << walker.label
-                         << ": median " << figure(median(result.latenciesMs)) << " ms"
+                         << ": median "
+                         << QString::number(LatencyStatistics::median(result.latenciesMs), 'f', 1)
+                         << " ms"
+                         << (result.outputs.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(", wrote %1").arg(result.outputs.join(", ")))
                          << (result.failure.isEmpty() ? QString()
                                                       : QStringLiteral(" (%1)").arg(result.failure))
                          << Qt::endl;
-                const std::pair key { links, walker.label };
-                all[key] += result.latenciesMs;
-                roundMedians[key].append(median(result.latenciesMs));
+                tables.add(round + 1, links, walker.label, result.latenciesMs, result.failure);
                 for (qsizetype page = 0; csv.isOpen() && page < result.latenciesMs.size(); ++page) {
                     csvOut << links << ',' << walker.label << ',' << round + 1 << ',' << page + 1
                            << ',' << result.latenciesMs.at(page) << ','
@@ -139,37 +195,11 @@ int main(int argc, char *argv[])
         }
     }
 
-    out << "latency from the load event to the next page request, less the delay (ms)\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7  %8\n")
-               .arg(QStringLiteral("links"), 6)
-               .arg(QStringLiteral("walker"), -12)
-               .arg(QStringLiteral("pages"), 5)
-               .arg(QStringLiteral("median"), 7)
-               .arg(QStringLiteral("p25"), 7)
-               .arg(QStringLiteral("p75"), 7)
-               .arg(QStringLiteral("-floor"), 7)
-               .arg(QStringLiteral("round medians"));
-    for (const int links : options.sizes) {
-        const auto floorKey = std::pair { links, QStringLiteral("floor") };
-        const double floorMedian = all.contains(floorKey) ? median(all.value(floorKey)) : qQNaN();
-        for (const Walker &walker : options.walkers) {
-            const QList<double> values = all.value({ links, walker.label });
-            QStringList rounds;
-            for (const double value : roundMedians.value({ links, walker.label })) {
-                rounds.append(figure(value));
-            }
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7  %8\n")
-                       .arg(links, 6)
-                       .arg(walker.label, -12)
-                       .arg(values.size(), 5)
-                       .arg(figure(median(values)), 7)
-                       .arg(figure(percentile(values, 0.25)), 7)
-                       .arg(figure(percentile(values, 0.75)), 7)
-                       .arg(walker.isProgram ? figure(median(values) - floorMedian)
-                                             : QStringLiteral("-"),
-                            7)
-                       .arg(rounds.join(u' '));
-        }
-    }
+    out << "machine: before " << before << "; after " << machineState() << "\n\n";
+    tables.printRuns(out);
+    out << '\n';
+    tables.printSummary(out);
+    out << '\n';
+    tables.printComparison(out);
     return 0;
 }

@@ -1,12 +1,16 @@
 #include "WalkerRun.h"
 
+#include "BesideCommand.h"
 #include "GeneratedSite.h"
 #include "ProgramFolder.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -44,6 +48,22 @@ QList<std::pair<qint64, qint64>> spans(const QList<GeneratedSite::Request> &requ
     return result;
 }
 
+// Every argument that names a file in the run's folder once the run is over, as "name: n lines".
+QStringList outputsIn(const QString &folder, const QStringList &arguments)
+{
+    QStringList outputs;
+    const QDir directory(folder);
+    for (const QString &argument : arguments) {
+        QFile file(directory.filePath(argument));
+        if (argument.startsWith(u'-') || !file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        outputs.append(
+            QStringLiteral("%1: %2 lines").arg(argument).arg(file.readAll().count('\n')));
+    }
+    return outputs;
+}
+
 } // namespace
 
 WalkerRun::Result WalkerRun::walk(GeneratedSite &server, const Walker &walker, int run, int links,
@@ -52,9 +72,10 @@ WalkerRun::Result WalkerRun::walk(GeneratedSite &server, const Walker &walker, i
     const QString firstPage = server.pageUrl(run, links, 0);
     QTemporaryDir folder;
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    process.setStandardErrorFile(errorLog.isEmpty() ? QProcess::nullDevice() : errorLog,
-                                 QIODevice::Append);
+    // Its output too: the summary a run with reports prints at its end would break the tables.
+    const QString log = errorLog.isEmpty() ? QProcess::nullDevice() : errorLog;
+    process.setStandardOutputFile(log, QIODevice::Append);
+    process.setStandardErrorFile(log, QIODevice::Append);
     if (walker.isProgram) {
         const QString executable = ProgramFolder::prepare(
             folder.path(), walker.executable, server.baseUrl(), firstPage, delayMs / 1000);
@@ -62,13 +83,19 @@ WalkerRun::Result WalkerRun::walk(GeneratedSite &server, const Walker &walker, i
             return { {}, {}, QStringLiteral("cannot prepare the program folder") };
         }
         process.setWorkingDirectory(folder.path());
-        process.start(executable, {});
+        process.start(executable, walker.arguments);
     } else {
         const QString pageTemplate = server.baseUrl()
             + QStringLiteral("r%1/n%2/").arg(run).arg(links) + QStringLiteral("%1/0.htm");
         process.start(walker.executable,
-                      { QStringLiteral("--delay"), QString::number(delayMs / 1000),
-                        QStringLiteral("--next"), pageTemplate });
+                      QStringList { QStringLiteral("--delay"), QString::number(delayMs / 1000),
+                                    QStringLiteral("--next"), pageTemplate }
+                          + walker.arguments);
+    }
+    // Once the walker has started, so that it finds the folder as the walker sees it.
+    std::optional<BesideCommand> beside;
+    if (!walker.besideCommand.isEmpty()) {
+        beside.emplace(walker.besideCommand, folder.path(), errorLog);
     }
 
     QEventLoop loop;
@@ -85,17 +112,27 @@ WalkerRun::Result WalkerRun::walk(GeneratedSite &server, const Walker &walker, i
     loop.exec();
     QObject::disconnect(connection);
     const bool exited = process.state() == QProcess::NotRunning;
+    // First, so that a command that stops when the walker goes is not taken for one that failed.
+    const QString besideFailure = beside ? beside->end() : QString();
     end(process);
 
-    Result result { {}, spans(server.requestsOf(run), pages), QString() };
+    Result result { {},
+                    spans(server.requestsOf(run), pages),
+                    QString(),
+                    outputsIn(folder.path(), walker.arguments) };
     for (const auto &[loadEvent, nextPage] : result.spans) {
         result.latenciesMs.append(double(nextPage - loadEvent) / 1e6 - delayMs);
     }
     if (result.latenciesMs.size() < pages) {
-        result.failure = exited ? QStringLiteral("the walker exited early")
-                                : QStringLiteral("timed out after %1 of %2 pages")
-                                      .arg(result.latenciesMs.size())
-                                      .arg(pages);
+        result.failure = exited
+            ? QStringLiteral("the walker exited early, status %1").arg(process.exitCode())
+            : QStringLiteral("timed out after %1 of %2 pages")
+                  .arg(result.latenciesMs.size())
+                  .arg(pages);
+    }
+    if (!besideFailure.isEmpty()) {
+        result.failure
+            += (result.failure.isEmpty() ? QString() : QStringLiteral("; ")) + besideFailure;
     }
     return result;
 }
