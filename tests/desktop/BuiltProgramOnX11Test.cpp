@@ -288,7 +288,8 @@ TEST(BuiltProgramOnX11, ClosesForAMinuteAndOpensAsForANewVisitor)
     const QList<Visit> sinceOpening = visitsSince(visits, hours.opening);
     const auto firstReport = std::find_if(sinceOpening.begin(), sinceOpening.end(), cookieReports);
     ASSERT_NE(firstReport, sinceOpening.end()) << pathsOf(sinceOpening).join(' ').toStdString();
-    EXPECT_EQ(firstReport->path, "report/cookie-none") << "the day's first visit found a cookie";
+    EXPECT_EQ(firstReport->path, QStringLiteral("report/cookie-none"))
+        << "the day's first visit found a cookie";
     EXPECT_TRUE(QTest::qWaitFor([&] { return screenSaver.inhibitCalls().size() == 2; }))
         << "the screen is not held again";
     EXPECT_TRUE(QTest::qWaitFor([&] {

@@ -147,7 +147,8 @@ TEST(BuiltProgramOnWayland, RunsTheScreenCommandsAndLetsTheScreenBlankWhileTheSh
     EXPECT_TRUE(waitForLine(
         "flanoir.desktop: Commande ScreenOff « " + screenOff + " » terminée avec le code 3", 10000))
         << journal();
-    EXPECT_EQ(program.readFile(QStringLiteral("screen")), "off\n");
+    EXPECT_EQ(QString::fromUtf8(program.readFile(QStringLiteral("screen"))),
+              QStringLiteral("off\n"));
 
     ASSERT_TRUE(waitForLine(QStringLiteral("flanoir.schedule: Ouverture selon les horaires"),
                             msecsUntil(hours.opening) + 20000))
@@ -158,7 +159,8 @@ TEST(BuiltProgramOnWayland, RunsTheScreenCommandsAndLetsTheScreenBlankWhileTheSh
     EXPECT_TRUE(waitForLine(
         "flanoir.desktop: Commande ScreenOn « " + screenOn + " » terminée avec le code 3", 10000))
         << journal();
-    EXPECT_EQ(program.readFile(QStringLiteral("screen")), "off\non\n");
+    EXPECT_EQ(QString::fromUtf8(program.readFile(QStringLiteral("screen"))),
+              QStringLiteral("off\non\n"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return server.requests.mid(beforeOpening).contains("shop-window.htm"); }, 30000))
         << "the walk does not walk again: " << server.requests.join(' ').toStdString();
