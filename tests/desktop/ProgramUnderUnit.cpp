@@ -32,6 +32,12 @@ bool ProgramUnderUnit::writeConfig(const QString &baseUrl, const QString &delay)
     return SettingsFolder::writeConfig(m_folder.path(), baseUrl, delay);
 }
 
+bool ProgramUnderUnit::writeConfigSection(const QString &section,
+                                          const IniFile::Values &values) const
+{
+    return SettingsFolder::writeConfigSection(m_folder.path(), section, values);
+}
+
 QByteArray ProgramUnderUnit::readFile(const QString &name) const
 {
     QFile file(filePath(name));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotifySocket.h"
+#include "settings/IniFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@ public:
     bool writeFile(const QString &name, const QByteArray &content) const;
     // Flanoir.cfg with these two settings, as the program saves it.
     bool writeConfig(const QString &baseUrl, const QString &delay) const;
+    // Flanoir.cfg with these keys of another section.
+    bool writeConfigSection(const QString &section, const IniFile::Values &values) const;
     QByteArray readFile(const QString &name) const;
 
     // False, with the reason in the test's failures, when it did not start.

@@ -28,12 +28,16 @@ bool writing(const QString &path, const std::function<void()> &write)
 bool SettingsFolder::writeConfig(const QString &folder, const QString &baseUrl,
                                  const QString &delay)
 {
+    return writeConfigSection(
+        folder, SettingsFiles::configSection,
+        { { SettingsFiles::baseUrlKey, baseUrl }, { SettingsFiles::delayKey, delay } });
+}
+
+bool SettingsFolder::writeConfigSection(const QString &folder, const QString &section,
+                                        const IniFile::Values &values)
+{
     const QString path = QDir(folder).filePath(SettingsFiles::configFileName);
-    return writing(path, [&] {
-        IniFile::writeStrings(
-            path, SettingsFiles::configSection,
-            { { SettingsFiles::baseUrlKey, baseUrl }, { SettingsFiles::delayKey, delay } });
-    });
+    return writing(path, [&] { IniFile::writeStrings(path, section, values); });
 }
 
 bool SettingsFolder::writeList(const QString &folder, const QString &fileName, const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/IniFile.h"
 #include "settings/SettingsFiles.h"
 
 #include <QByteArray>
@@ -16,6 +17,9 @@ namespace SettingsFolder {
 
 // Flanoir.cfg in folder with these two values; the other lines of a file already there stay.
 bool writeConfig(const QString &folder, const QString &baseUrl, const QString &delay);
+// Flanoir.cfg in folder with these keys of another section (the opening hours' [Schedule]).
+bool writeConfigSection(const QString &folder, const QString &section,
+                        const IniFile::Values &values);
 // A list file of folder (Flanoir.typ, Flanoir.blk) holding text.
 bool writeList(const QString &folder, const QString &fileName, const QString &text);
 // Any other file of the folder (the welcome page, a file the program must refuse), as these bytes.
