@@ -1,7 +1,12 @@
 #include "ServiceManagerNotifier.h"
 
 #include <QEvent>
+#include <QFile>
 #include <algorithm>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #ifdef FLANOIR_HAVE_LIBSYSTEMD
 #include <systemd/sd-daemon.h>
@@ -21,6 +26,31 @@ std::chrono::milliseconds askedWatchdogInterval()
     }
 #endif
     return std::chrono::milliseconds::zero();
+}
+
+// Sends one message to the service manager's socket without ever waiting: a manager that does not
+// read (busy, or stuck) loses a message rather than freezing the window's thread, which sends it.
+// The socket's path is NOTIFY_SOCKET's, an abstract one when it starts with '@'.
+void sendWithoutWaiting(const QByteArray &message)
+{
+    const QByteArray path = qgetenv("NOTIFY_SOCKET");
+    sockaddr_un address {};
+    if (path.isEmpty() || std::size_t(path.size()) >= sizeof address.sun_path) {
+        return;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    if (address.sun_path[0] == '@') {
+        address.sun_path[0] = '\0';
+    }
+    const int descriptor = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0) {
+        return;
+    }
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + std::size_t(path.size()));
+    ::sendto(descriptor, message.constData(), std::size_t(message.size()), MSG_NOSIGNAL,
+             reinterpret_cast<const sockaddr *>(&address), length);
+    ::close(descriptor);
 }
 
 } // namespace
@@ -73,7 +103,7 @@ void ServiceManagerNotifier::setStatus(const QString &line)
     // One line: a line break would end the status and start a field of its own.
     QString single = line;
     single.replace(u'\n', u' ');
-    notify(("STATUS=" + single.toUtf8()).constData());
+    notify("STATUS=" + single.toUtf8());
 }
 
 bool ServiceManagerNotifier::eventFilter(QObject *watched, QEvent *event)
@@ -85,11 +115,11 @@ bool ServiceManagerNotifier::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void ServiceManagerNotifier::notify([[maybe_unused]] const char *state)
+void ServiceManagerNotifier::notify(const QByteArray &state)
 {
-#ifdef FLANOIR_HAVE_LIBSYSTEMD
-    sd_notify(0, state);
-#endif
+    if (m_requested) {
+        sendWithoutWaiting(state);
+    }
 }
 
 #include "moc_ServiceManagerNotifier.cpp"

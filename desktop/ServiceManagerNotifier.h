@@ -15,6 +15,7 @@
 //   pings while it is false, so that the service manager also restarts a program whose loop turns
 //   but whose work has stopped.
 // - A status line (STATUS=) tells `systemctl status` what the program does.
+// - No message waits for the service manager: one it has no room for is lost.
 class ServiceManagerNotifier : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void notify(const char *state);
+    void notify(const QByteArray &state);
 
     bool m_requested = false;
     QTimer m_watchdog;

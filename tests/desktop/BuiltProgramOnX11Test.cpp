@@ -166,6 +166,31 @@ int msecsUntil(const QDateTime &moment)
 // leaves one for the next, and asks the site every second while it lives. The desktop's
 // screen-saver service is a stand-in on a bus of the test's own. The administrator's ScreenOff
 // hangs, and is to be killed; ScreenOn fails.
+// Started on a bare X server, as by xinit with no window manager, which is the one that gives
+// a window the full screen it asks for: the kiosk covers the screen by itself.
+TEST(BuiltProgramOnX11, AKioskWithoutAWindowManagerCoversTheScreen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb")
+        << "runs under xvfb-run with FLANOIR_TEST_DISPLAY=1";
+    LocalHttpServer server { QStringLiteral(FLANOIR_FIXTURES_DIR "/site") };
+    ProgramUnderUnit program;
+    ASSERT_TRUE(program.writeConfig(server.url("shop-window.htm"), QStringLiteral("1")));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    ASSERT_TRUE(program.start({ QStringLiteral("--kiosk") }, environment));
+    const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+    std::optional<QRect> window;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            window = windowOf(program.process.processId());
+            return window == screenArea;
+        },
+        30000))
+        << "the window: " << (window ? window->width() : 0) << "x"
+        << (window ? window->height() : 0) << ", the screen: " << screenArea.width() << "x"
+        << screenArea.height();
+}
+
 TEST(BuiltProgramOnX11, ClosesForAMinuteAndOpensAsForANewVisitor)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb")

@@ -109,3 +109,30 @@ TEST_F(ServiceManagerNotifierTest, PingsFromTheEventLoopAndNotWhileItIsBlocked)
 }
 
 } // namespace
+
+namespace {
+
+// A service manager that reads nothing: the socket's queue fills, and the window's thread, which
+// sends, goes on all the same; what found no room is lost.
+TEST_F(ServiceManagerNotifierTest, NeverWaitsForAManagerThatDoesNotRead)
+{
+    ServiceManagerNotifier notifier;
+    for (int line = 0; line < 500; ++line) {
+        notifier.setStatus(QStringLiteral("ligne %1").arg(line));
+    }
+    const QByteArrayList heard = socket.takeMessages();
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.constFirst(), "STATUS=ligne 0");
+    EXPECT_LT(heard.size(), 500);
+}
+
+TEST_F(ServiceManagerNotifierTest, SendsAStatusLineOnceAndOnOneLine)
+{
+    ServiceManagerNotifier notifier;
+    notifier.setStatus(QStringLiteral("walking · 3 pages\nsecond line"));
+    notifier.setStatus(QStringLiteral("walking · 3 pages\nsecond line"));
+    EXPECT_EQ(socket.takeMessages(),
+              QByteArrayList { QStringLiteral("STATUS=walking · 3 pages second line").toUtf8() });
+}
+
+} // namespace
