@@ -226,11 +226,13 @@ void Program::followWalkForTheUnit()
                                                                        ? facts.page->load.reachedUrl
                                                                        : facts.page->load.title)
                                         : QStringLiteral("aucune page");
-        return QStringLiteral("%1 (%2) · %3 pages · %4 · %5 erreurs")
-            .arg(health.state, health.reason)
-            .arg(facts.pagesShown)
-            .arg(page)
-            .arg(facts.problems);
+        const auto counted = [](qint64 count, const char *one, const char *many) {
+            return QStringLiteral("%1 %2").arg(count).arg(
+                QString::fromUtf8(count <= 1 ? one : many));
+        };
+        return QStringLiteral("%1 · %2 · %3 · %4")
+            .arg(health.frenchState(), counted(facts.pagesShown, "page", "pages"), page,
+                 counted(qint64(facts.problems), "erreur", "erreurs"));
     };
     connect(m_figures.get(), &WalkFigures::published, this,
             [this, statusLine] { m_serviceManager.setStatus(statusLine()); });

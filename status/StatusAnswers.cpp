@@ -31,21 +31,13 @@ QString frenchTime(const QDateTime &time)
                           : QStringLiteral("jamais");
 }
 
-QString frenchState(const QString &state)
+QString frenchMode(const QString &mode)
 {
-    if (state == QLatin1String("walking")) {
-        return QStringLiteral("en promenade");
+    if (mode == QLatin1String("kiosk")) {
+        return QStringLiteral("borne");
     }
-    if (state == QLatin1String("held")) {
-        return QStringLiteral("retenue par un visiteur");
-    }
-    if (state == QLatin1String("stopped")) {
-        return QStringLiteral("arrêtée");
-    }
-    if (state == QLatin1String("closed")) {
-        return QStringLiteral("fermée pour la nuit");
-    }
-    return QStringLiteral("en échec");
+    return mode == QLatin1String("bounded") ? QStringLiteral("promenade bornée")
+                                            : QStringLiteral("ordinaire");
 }
 
 StatusAnswers::Answer plain(int status, const char *text)
@@ -205,30 +197,33 @@ StatusAnswers::Answer StatusAnswers::page(const StatusSnapshot &snapshot,
     html += QStringLiteral("<!DOCTYPE html>\n<html lang=\"fr\"><head><meta charset=\"utf-8\">"
                            "<meta http-equiv=\"refresh\" content=\"5\">"
                            "<meta name=\"viewport\" content=\"width=device-width\">"
-                           "<title>Flanoir — état de l'écran</title><style>");
+                           "<title>Flanoir — état de l’écran</title><style>");
     html += QString::fromUtf8(pageStyle());
-    html += QStringLiteral("</style></head><body><h1>Flanoir — état de l'écran</h1>");
+    html += QStringLiteral("</style></head><body><h1>Flanoir — état de l’écran</h1>");
     if (m_sources.picture) {
-        html += QStringLiteral("<p><img src=\"/screenshot.png?width=960\" alt=\"L'écran en ce "
+        html += QStringLiteral("<p><img src=\"/screenshot.png?width=960\" alt=\"L’écran en ce "
                                "moment\"></p>");
     }
     const QString title = snapshot.page ? snapshot.page->load.title : QString();
+    const QString reason = health.frenchReason();
     html += QStringLiteral("<dl><dt>État</dt><dd class=\"%1\">%2</dd>")
                 .arg(health.healthy ? QStringLiteral("ok") : QStringLiteral("failing"),
-                     escaped(frenchState(health.state) + QStringLiteral(" (") + health.reason
-                             + u')'));
+                     escaped(reason.isEmpty()
+                                 ? health.frenchState()
+                                 : health.frenchState() + QStringLiteral(" : ") + reason));
     html += QStringLiteral("<dt>Page affichée</dt><dd>%1<br>%2</dd>")
                 .arg(escaped(title.isEmpty() ? QStringLiteral("(sans titre)") : title),
                      escaped(shownUrl(snapshot)));
-    html += QStringLiteral("<dt>Dernier pas</dt><dd>%1</dd>").arg(frenchTime(snapshot.lastStepAt));
-    html += QStringLiteral("<dt>Pas</dt><dd>%1</dd><dt>Pages</dt><dd>%2</dd>"
+    html += QStringLiteral("<dt>Dernière étape</dt><dd>%1</dd>")
+                .arg(frenchTime(snapshot.lastStepAt));
+    html += QStringLiteral("<dt>Étapes</dt><dd>%1</dd><dt>Pages</dt><dd>%2</dd>"
                            "<dt>Erreurs</dt><dd>%3</dd>")
                 .arg(snapshot.steps)
                 .arg(snapshot.pagesShown)
                 .arg(snapshot.problems);
     html += QStringLiteral("<dt>Délai</dt><dd>%1 s</dd><dt>Version</dt><dd>%2 (%3)</dd></dl>")
                 .arg(snapshot.delayMs / 1000.0)
-                .arg(escaped(snapshot.version), escaped(snapshot.mode));
+                .arg(escaped(snapshot.version), escaped(frenchMode(snapshot.mode)));
     html += QStringLiteral("<h2>Dernières erreurs</h2>");
     if (snapshot.latestProblems.isEmpty()) {
         html += QStringLiteral("<p>Aucune.</p>");

@@ -1,5 +1,7 @@
 #include "WalkHealth.h"
 
+#include <QHash>
+
 namespace {
 
 // Why the walk need not step now; empty when it should.
@@ -55,6 +57,31 @@ WalkHealth WalkHealth::judge(const StatusSnapshot &snapshot, qint64 nowMs)
         return failing("walk_stalled");
     }
     return { true, QStringLiteral("walking"), QStringLiteral("walking") };
+}
+
+QString WalkHealth::frenchState() const
+{
+    static const QHash<QString, QString> names {
+        { QStringLiteral("walking"), QStringLiteral("en promenade") },
+        { QStringLiteral("held"), QStringLiteral("retenue par un visiteur") },
+        { QStringLiteral("stopped"), QStringLiteral("arrêtée") },
+        { QStringLiteral("closed"), QStringLiteral("fermée pour la nuit") },
+        { QStringLiteral("failing"), QStringLiteral("en échec") },
+    };
+    return names.value(state, state);
+}
+
+QString WalkHealth::frenchReason() const
+{
+    static const QHash<QString, QString> reasons {
+        { QStringLiteral("delay_zero"), QStringLiteral("délai de 0 : la promenade ne bouge pas") },
+        { QStringLiteral("pages_failing"),
+          QStringLiteral("les cinq dernières pages n'ont pu être montrées") },
+        { QStringLiteral("walk_stalled"),
+          QStringLiteral("aucune étape depuis plus longtemps que le délai ne le veut") },
+        { QStringLiteral("renderer_lost"), QStringLiteral("moteur de rendu perdu") },
+    };
+    return reasons.value(reason);
 }
 
 const QStringList &WalkHealth::stateNames()

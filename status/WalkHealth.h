@@ -28,4 +28,8 @@ struct WalkHealth
     static bool overdue(const StatusSnapshot &snapshot, qint64 nowMs, qint64 graceMs);
     // The states in the order the figures list them.
     static const QStringList &stateNames();
+    // What the status page and the unit's status line say, in French: "en promenade", "retenue
+    // par un visiteur : délai écoulé depuis…".
+    QString frenchState() const;
+    QString frenchReason() const;
 };

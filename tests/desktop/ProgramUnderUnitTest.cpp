@@ -124,6 +124,33 @@ TEST(ProgramUnderUnit, TheHelpNamesTheKioskMode)
     EXPECT_TRUE(program.process.readAllStandardOutput().contains("--kiosk"));
 }
 
+// Over SSH there is no display to open: what only prints its text still does, and ends well.
+TEST(ProgramUnderUnit, PrintsItsVersionHelpAndOptionErrorsWithoutADisplay)
+{
+    QProcessEnvironment noDisplay;
+    noDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    noDisplay.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9876"));
+    const struct
+    {
+        const char *argument;
+        int status;
+        const char *output;
+    } cases[] = { { "--version", 0, "Flanoir" },
+                  { "--help", 0, "--kiosk" },
+                  { "--pages=x", 1, "--pages" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument);
+        ProgramUnderUnit program;
+        ASSERT_TRUE(program.start({ QString::fromLatin1(c.argument) }, noDisplay));
+        ASSERT_TRUE(program.process.waitForFinished(30000));
+        EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process.exitCode(), c.status);
+        const QByteArray printed
+            = program.process.readAllStandardOutput() + program.errorOutput().toUtf8();
+        EXPECT_TRUE(printed.contains(c.output)) << printed.toStdString();
+    }
+}
+
 // A kiosk ends at once, with status 0, and writes nothing: an administrator's edit made while it
 // ran is still there.
 TEST(KioskUnderUnit, EndsAtOnceWhenTheSystemAsksAndLeavesTheSettingsAsTheyAre)

@@ -169,7 +169,7 @@ TEST(StatusServer, TheUnitHearsTheWalkAndAVisitorsHoldKeepsThePingsGoing)
         [&] {
             heard += socket.takeMessages();
             return heard.contains("READY=1") && site.requests.size() >= 2
-                && statusLines().join().contains("walking");
+                && statusLines().join().contains("STATUS=en promenade ·");
         },
         15000))
         << heard.join(' ').toStdString();
@@ -186,7 +186,8 @@ TEST(StatusServer, TheUnitHearsTheWalkAndAVisitorsHoldKeepsThePingsGoing)
         lastSecondPings += i >= 10 ? int(messages.count("WATCHDOG=1")) : 0;
     }
     EXPECT_GE(lastSecondPings, 5) << heard.join(' ').toStdString();
-    EXPECT_TRUE(statusLines().join().contains("held")) << heard.join(' ').toStdString();
+    EXPECT_TRUE(statusLines().join().contains("STATUS=retenue par un visiteur ·"))
+        << heard.join(' ').toStdString();
 }
 
 } // namespace
