@@ -2,8 +2,8 @@
 # same heavy headers (Qt's, the engine's, GoogleTest's), which one compile then parses once for
 # several files, and the objects are fewer to link. This halves the time the tests take to
 # compile, and cuts the program's own. Two files of one module therefore never define the same
-# name at file scope, even in an anonymous namespace: scripts/tidy, which reads each module as one
-# unit too, reports a clash.
+# name at file scope, even in an anonymous namespace: scripts/tidy, which reads all the modules as
+# one unit, reports a clash, between two modules as well.
 function(flanoir_compile_together)
     set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
