@@ -25,8 +25,10 @@
 #include "walk/WalkEvents.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTextStream>
 #include <algorithm>
@@ -72,21 +74,28 @@ QStringList spreadRow(const QString &name, const Spread &spread, int decimals)
              number(spread.max, decimals), number(spread.mean, decimals) };
 }
 
+// Milliseconds on the steady clock that the figures and the answers share.
+qint64 steadyMs()
+{
+    static const QElapsedTimer steady = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return steady.elapsed();
+}
+
 WalkFigures::Setup figuresSetup()
 {
-    static QElapsedTimer steady;
-    steady.start();
     return { QStringLiteral("bench"), QStringLiteral("kiosk"), [] { return 60000; },
-             [] { return 60000; }, [] { return steady.elapsed(); } };
+             [] { return 60000; }, &steadyMs };
 }
 
 StatusAnswers answersOn(const SnapshotBox &box, ScreenPicture *picture)
 {
     StatusServerSetup setup;
     setup.listen = std::get<ListenAddress>(ListenAddress::parse(QString::fromLatin1(listenText)));
-    static QElapsedTimer steady;
-    steady.start();
-    return StatusAnswers(setup, { &box, picture, [] { return steady.elapsed(); } });
+    return StatusAnswers(setup, { &box, picture, &steadyMs });
 }
 
 StatusAnswers::Request request(const QByteArray &path)
