@@ -1,6 +1,7 @@
 #include "BenchOptions.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,4 +73,13 @@ QList<int> BenchOptions::numbers(const char *name) const
         numbers.append(toNumber(name, item));
     }
     return numbers;
+}
+
+std::pair<QString, QString> BenchOptions::labelled(const QString &value,
+                                                   const QString &fallbackLabel)
+{
+    static const QRegularExpression label(QStringLiteral(R"(^([\w+-]+)=(.*)$)"));
+    const auto match = label.match(value);
+    return match.hasMatch() ? std::pair { match.captured(1), match.captured(2) }
+                            : std::pair { fallbackLabel, value };
 }

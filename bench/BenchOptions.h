@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <utility>
 
 class QCoreApplication;
 
@@ -34,6 +35,11 @@ public:
     int number(const char *name) const;
     // A comma-separated list of numbers.
     QList<int> numbers(const char *name) const;
+
+    // "label=command" or "command" (then fallbackLabel): the label and the rest. A label is one
+    // word of letters, digits, '+', '-' or '_' before the first '=', so that
+    // "build/Flanoir --report=r.jsonl" is taken for a command without one.
+    static std::pair<QString, QString> labelled(const QString &value, const QString &fallbackLabel);
 
     // Prints the usage and ends the program with exitCode.
     [[noreturn]] void showHelp(int exitCode) { m_parser.showHelp(exitCode); }

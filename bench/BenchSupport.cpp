@@ -2,9 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <sched.h>
+#include <unistd.h>
 
 namespace BenchSupport {
 
@@ -91,6 +94,21 @@ void Table::print(const QString &title) const
 QString number(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
+}
+
+QString machineState()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int allowed = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : -1;
+    QFile loadAverage(QStringLiteral("/proc/loadavg"));
+    const QString load = loadAverage.open(QIODevice::ReadOnly)
+        ? QString::fromLatin1(loadAverage.readAll()).section(u' ', 0, 2)
+        : QStringLiteral("unknown");
+    return QStringLiteral("%1 of %2 cores, load average %3")
+        .arg(allowed)
+        .arg(sysconf(_SC_NPROCESSORS_ONLN))
+        .arg(load);
 }
 
 } // namespace BenchSupport

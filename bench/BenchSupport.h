@@ -5,7 +5,7 @@
 #include <functional>
 
 // Small pieces the benchmark runs are made of: figures over repetitions, waits that let the
-// event loop run without spinning, and fixed-width table output.
+// event loop run without spinning, fixed-width table output and the machine's state.
 namespace BenchSupport {
 
 struct Figures
@@ -44,5 +44,9 @@ private:
 };
 
 QString number(double value, int decimals = 1);
+
+// What the figures depend on besides the code: the cores this process may use (taskset narrows
+// them, and the programs it starts inherit it) and how busy the machine is.
+QString machineState();
 
 } // namespace BenchSupport

@@ -4,6 +4,7 @@
 // Usage and figures: ../README.md.
 
 #include "BenchOptions.h"
+#include "BenchSupport.h"
 #include "GeneratedSite.h"
 #include "LatencyTables.h"
 #include "WalkerRun.h"
@@ -11,14 +12,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sched.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,17 +30,6 @@ struct Options
     QString csvPath;
     QString errorLog;
 };
-
-// "label=command" or "command"; the command is split as a shell would, its first word the
-// executable. A label is one word of letters, digits, '+', '-' or '_' before the first '=', so
-// that "build/Flanoir --report=r.jsonl" is taken for a command without one.
-std::pair<QString, QString> labelled(const QString &value, const QString &fallbackLabel)
-{
-    static const QRegularExpression label(QStringLiteral(R"(^([\w+-]+)=(.*)$)"));
-    const auto match = label.match(value);
-    return match.hasMatch() ? std::pair { match.captured(1), match.captured(2) }
-                            : std::pair { fallbackLabel, value };
-}
 
 Options parseOptions(const QCoreApplication &application)
 {
@@ -73,7 +60,7 @@ Options parseOptions(const QCoreApplication &application)
 
     Options options;
     for (const QString &value : parser.texts("program")) {
-        const auto [label, command] = labelled(value, QStringLiteral("program"));
+        const auto [label, command] = BenchOptions::labelled(value, QStringLiteral("program"));
         QStringList words = QProcess::splitCommand(command);
         if (words.isEmpty()) {
             parser.showHelp(2);
@@ -85,7 +72,7 @@ Options parseOptions(const QCoreApplication &application)
         options.walkers.append(Walker { QStringLiteral("floor"), parser.text("floor"), false });
     }
     for (const QString &value : parser.texts("beside")) {
-        const auto [label, command] = labelled(value, QString());
+        const auto [label, command] = BenchOptions::labelled(value, QString());
         const auto walker = std::find_if(options.walkers.begin(), options.walkers.end(),
                                          [&](const Walker &w) { return w.label == label; });
         if (walker == options.walkers.end() || command.trimmed().isEmpty()) {
@@ -113,23 +100,6 @@ Options parseOptions(const QCoreApplication &application)
         parser.showHelp(2);
     }
     return options;
-}
-
-// What the figures depend on besides the code: the cores this run may use (taskset narrows them,
-// and the walkers inherit it) and how busy the machine is.
-QString machineState()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    const int allowed = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : -1;
-    QFile loadAverage(QStringLiteral("/proc/loadavg"));
-    const QString load = loadAverage.open(QIODevice::ReadOnly)
-        ? QString::fromLatin1(loadAverage.readAll()).section(u' ', 0, 2)
-        : QStringLiteral("unknown");
-    return QStringLiteral("%1 of %2 cores, load average %3")
-        .arg(allowed)
-        .arg(sysconf(_SC_NPROCESSORS_ONLN))
-        .arg(load);
 }
 
 } // namespace
@@ -160,7 +130,7 @@ int main(int argc, char *argv[])
     LatencyTables tables(labels, options.sizes, reference,
                          labels.contains(QStringLiteral("floor")) ? QStringLiteral("floor")
                                                                   : QString());
-    const QString before = machineState();
+    const QString before = BenchSupport::machineState();
     int run = 0;
     for (int round = 0; round < options.rounds; ++round) {
         for (const int links : options.sizes) {
@@ -195,7 +165,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    out << "machine: before " << before << "; after " << machineState() << "\n\n";
+    out << "machine: before " << before << "; after " << BenchSupport::machineState() << "\n\n";
     tables.printRuns(out);
     out << '\n';
     tables.printSummary(out);
