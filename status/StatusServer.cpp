@@ -133,8 +133,11 @@ void StatusServer::connectionOpened(MHD_Connection *connection)
 {
     const MHD_ConnectionInfo *info
         = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    const std::lock_guard lock(m_mutex);
-    m_connections[connection] = { info ? info->connect_fd : -1, nowMs(), false, false };
+    {
+        const std::lock_guard lock(m_mutex);
+        m_connections[connection] = { info ? info->connect_fd : -1, nowMs(), false, false };
+    }
+    m_wake.notify_all();
 }
 
 void StatusServer::connectionClosed(MHD_Connection *connection)
@@ -149,7 +152,12 @@ void StatusServer::cutLateConnections()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
-        m_wake.wait_for(lock, std::chrono::milliseconds(250));
+        // Asleep while no connection is open: the program at rest wakes for nothing.
+        if (m_connections.empty()) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_connections.empty(); });
+        } else {
+            m_wake.wait_for(lock, std::chrono::milliseconds(250));
+        }
         const qint64 now = nowMs();
         for (auto &[handle, connection] : m_connections) {
             const qint64 age = now - connection.openedAtMs;
