@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <sched.h>
 #include <unistd.h>
 
@@ -24,6 +25,38 @@ Figures figuresOf(QList<double> values)
                                             : (values.at(middle - 1) + values.at(middle)) / 2;
     figures.min = values.constFirst();
     return figures;
+}
+
+double spread(const QList<double> &values)
+{
+    if (values.size() < 2) {
+        return qQNaN();
+    }
+    const auto [lowest, highest] = std::minmax_element(values.cbegin(), values.cend());
+    return *highest - *lowest;
+}
+
+Comparison compareRuns(const QMap<int, double> &runs, const QMap<int, double> &referenceRuns,
+                       double difference)
+{
+    QList<double> roundDifferences;
+    for (auto run = runs.cbegin(); run != runs.cend(); ++run) {
+        if (referenceRuns.contains(run.key())) {
+            roundDifferences.append(run.value() - referenceRuns.value(run.key()));
+        }
+    }
+    Comparison comparison;
+    comparison.paired = roundDifferences.isEmpty() ? qQNaN() : figuresOf(roundDifferences).median;
+    const double referenceSpread = spread(referenceRuns.values());
+    const double walkerSpread = spread(runs.values());
+    comparison.swing = std::isnan(referenceSpread) || std::isnan(walkerSpread)
+        ? qQNaN()
+        : std::max(referenceSpread, walkerSpread);
+    comparison.verdict = std::isnan(comparison.swing) || std::isnan(difference)
+        ? QStringLiteral("too few runs to tell")
+        : std::abs(difference) > comparison.swing ? QStringLiteral("beyond the swing")
+                                                  : QStringLiteral("within the swing");
+    return comparison;
 }
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <functional>
 
@@ -16,6 +17,21 @@ struct Figures
 };
 
 Figures figuresOf(QList<double> values);
+
+// Largest less smallest: how far runs of one walker swing. NaN under two values.
+double spread(const QList<double> &values);
+
+// A walker's run figures against the reference's, both keyed by round: the median of their
+// round-by-round differences, the swing (the larger spread of the two), and whether `difference`
+// (the walker's figure less the reference's) goes beyond it. NaN where runs are too few.
+struct Comparison
+{
+    double paired = 0;
+    double swing = 0;
+    QString verdict;
+};
+Comparison compareRuns(const QMap<int, double> &runs, const QMap<int, double> &referenceRuns,
+                       double difference);
 
 // Runs the event loop until done() holds, checking it every millisecond; false after timeoutMs.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000);

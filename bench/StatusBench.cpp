@@ -244,7 +244,7 @@ void benchAnswers(const SnapshotBox &box, int count)
         QStringLiteral("  ProcessTree::sample"),
         spreadOf(repeated(count, [pid] { sink = sink + ProcessTree::sample(pid).rssBytes; })), 3));
     table.add(spreadRow(
-        QStringLiteral("    ProcessTree::members (the scan of /proc)"),
+        QStringLiteral("    ProcessTree::members (the kernel's lists of children)"),
         spreadOf(repeated(count, [pid] { sink = sink + ProcessTree::members(pid).size(); })), 3));
     table.add(spreadRow(QStringLiteral("    smaps_rollup of each member"),
                         spreadOf(repeated(count, readEach("smaps_rollup"))), 3));

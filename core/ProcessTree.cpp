@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <optional>
 #include <unistd.h>
 
 namespace ProcessTree {
@@ -55,8 +56,34 @@ struct Member
     QString kind;
 };
 
-// The engine's renderers are forked from its zygote and keep the zygote's command line.
-QList<Member> tree(qint64 rootPid)
+// The children each thread of the process started, as the kernel lists them: a few reads. Nothing
+// where the kernel keeps no such list (built without CONFIG_PROC_CHILDREN).
+std::optional<QList<qint64>> listedChildren(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty()
+        || !QFile::exists(tasks + u'/' + threads.constFirst() + QStringLiteral("/children"))) {
+        return std::nullopt;
+    }
+    QList<qint64> children;
+    for (const QString &thread : threads) {
+        QFile listed(tasks + u'/' + thread + QStringLiteral("/children"));
+        if (!listed.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray &child : listed.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty()) {
+                children.append(child.trimmed().toLongLong());
+            }
+        }
+    }
+    return children;
+}
+
+// Every process's children, from the parent in the stat of each process of the machine: the
+// fall-back, whose cost grows with the machine's processes.
+QHash<qint64, QList<qint64>> scannedChildren()
 {
     QHash<qint64, QList<qint64>> children;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
@@ -71,10 +98,26 @@ QList<Member> tree(qint64 rootPid)
             children[fields.at(1).toLongLong()].append(pid);
         }
     }
+    return children;
+}
+
+// The engine's renderers are forked from its zygote and keep the zygote's command line.
+QList<Member> tree(qint64 rootPid)
+{
+    std::optional<QHash<qint64, QList<qint64>>> scanned;
+    const auto childrenOf = [&scanned](qint64 pid) {
+        if (!scanned) {
+            if (std::optional<QList<qint64>> listed = listedChildren(pid)) {
+                return *listed;
+            }
+            scanned = scannedChildren();
+        }
+        return scanned->value(pid);
+    };
     QList<Member> members { { rootPid, QStringLiteral("walker") } };
     for (qsizetype i = 0; i < members.size(); ++i) {
         const Member parent = members.at(i);
-        for (const qint64 child : children.value(parent.pid)) {
+        for (const qint64 child : childrenOf(parent.pid)) {
             const QString type = engineType(child);
             members.append({ child,
                              type == QStringLiteral("zygote") && parent.kind.startsWith(type)
@@ -87,6 +130,13 @@ QList<Member> tree(qint64 rootPid)
 
 } // namespace
 
+qint64 residentBytes(qint64 pid)
+{
+    static const qint64 pageSize = sysconf(_SC_PAGESIZE);
+    const QList<QByteArray> statm = readProcFile(pid, "statm").split(' ');
+    return statm.size() > 1 ? statm.at(1).toLongLong() * pageSize : 0;
+}
+
 QList<qint64> members(qint64 rootPid)
 {
     QList<qint64> pids;
@@ -98,22 +148,20 @@ QList<qint64> members(qint64 rootPid)
 
 Sample sample(qint64 rootPid)
 {
-    static const qint64 pageSize = sysconf(_SC_PAGESIZE);
     static const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
     Sample result;
     qint64 ticks = 0;
     for (const Member &member : tree(rootPid)) {
         const qint64 pid = member.pid;
         const QList<QByteArray> fields = statFields(pid);
-        const QList<QByteArray> statm = readProcFile(pid, "statm").split(' ');
         // utime, stime, cutime and cstime are fields 14 to 17 of proc(5).
-        if (fields.size() < 15 || statm.size() < 2) {
+        if (fields.size() < 15) {
             continue;
         }
         Process process;
         process.pid = pid;
         process.kind = member.kind;
-        process.rssBytes = statm.at(1).toLongLong() * pageSize;
+        process.rssBytes = residentBytes(pid);
         process.pssBytes = pssBytesOf(pid);
         for (int field = 11; field <= 14; ++field) {
             process.cpuTicks += fields.at(field).toLongLong();

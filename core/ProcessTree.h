@@ -30,8 +30,11 @@ struct Sample
     QList<Process> processes;
 };
 
-// The root and its descendants, root first.
+// The root and its descendants, root first: from the kernel's lists of each process's children
+// (a few reads), or where it keeps none from a scan of every process of the machine.
 QList<qint64> members(qint64 rootPid);
+// The resident size of a process; 0 when it is gone.
+qint64 residentBytes(qint64 pid);
 Sample sample(qint64 rootPid);
 
 } // namespace ProcessTree

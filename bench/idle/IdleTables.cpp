@@ -29,20 +29,6 @@ double medianPercent(const QList<IdleRound::Window> &windows, bool tree)
     return percents.isEmpty() ? qQNaN() : BenchSupport::figuresOf(percents).median;
 }
 
-double spread(const QList<double> &values)
-{
-    if (values.size() < 2) {
-        return qQNaN();
-    }
-    const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
-    return *high - *low;
-}
-
-double medianOf(const QList<double> &values)
-{
-    return values.isEmpty() ? qQNaN() : BenchSupport::figuresOf(values).median;
-}
-
 QString figure(double value)
 {
     return std::isnan(value) ? QStringLiteral("-") : number(value, 3);
@@ -118,9 +104,10 @@ void IdleTables::printSummary() const
             runs.append(figure(value));
         }
         table.add({ walker, QString::number(windows.size()), figure(percentOf(windows, true)),
-                    figure(medianPercent(windows, true)), figure(spread(treeRuns)),
+                    figure(medianPercent(windows, true)), figure(BenchSupport::spread(treeRuns)),
                     figure(percentOf(windows, false)), figure(medianPercent(windows, false)),
-                    figure(spread(runFigures(walker, false).values())), runs.join(u' ') });
+                    figure(BenchSupport::spread(runFigures(walker, false).values())),
+                    runs.join(u' ') });
     }
     table.print(QStringLiteral(
         "CPU between steps, % of one core: over every window (CPU time over time), the median "
@@ -138,26 +125,14 @@ void IdleTables::printComparison() const
         for (const bool tree : { true, false }) {
             const QMap<int, double> referenceRuns = runFigures(reference, tree);
             const QMap<int, double> runs = runFigures(walker, tree);
-            QList<double> roundDifferences;
-            for (auto run = runs.cbegin(); run != runs.cend(); ++run) {
-                if (referenceRuns.contains(run.key())) {
-                    roundDifferences.append(run.value() - referenceRuns.value(run.key()));
-                }
-            }
             const double difference
                 = percentOf(pooled(walker), tree) - percentOf(pooled(reference), tree);
-            const double referenceSpread = spread(referenceRuns.values());
-            const double walkerSpread = spread(runs.values());
-            const double swing = std::isnan(referenceSpread) || std::isnan(walkerSpread)
-                ? qQNaN()
-                : std::max(referenceSpread, walkerSpread);
-            const QString verdict = std::isnan(swing) || std::isnan(difference)
-                ? QStringLiteral("too few runs to tell")
-                : std::abs(difference) > swing ? QStringLiteral("beyond the swing")
-                                               : QStringLiteral("within the swing");
+            const BenchSupport::Comparison comparison
+                = BenchSupport::compareRuns(runs, referenceRuns, difference);
             table.add({ walker, tree ? QStringLiteral("tree") : QStringLiteral("program"),
                         figure(percentOf(pooled(walker), tree)), signedFigure(difference),
-                        signedFigure(medianOf(roundDifferences)), figure(swing), verdict });
+                        signedFigure(comparison.paired), figure(comparison.swing),
+                        comparison.verdict });
         }
     }
     table.print(

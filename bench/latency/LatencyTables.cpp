@@ -1,5 +1,7 @@
 #include "LatencyTables.h"
 
+#include "BenchSupport.h"
+
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -25,16 +27,6 @@ double LatencyStatistics::median(const QList<double> &values)
 }
 
 namespace {
-
-// Largest less smallest run median: how far runs of one walker swing. Needs two runs.
-double spread(const QList<double> &runMedians)
-{
-    if (runMedians.size() < 2) {
-        return qQNaN();
-    }
-    const auto [lowest, highest] = std::minmax_element(runMedians.begin(), runMedians.end());
-    return *highest - *lowest;
-}
 
 QString figure(double value)
 {
@@ -144,7 +136,7 @@ void LatencyTables::printSummary(QTextStream &out) const
                        .arg(walker == m_floor ? QStringLiteral("-")
                                               : figure(median(values) - floorMedian),
                             7)
-                       .arg(figure(spread(medians)), 7)
+                       .arg(figure(BenchSupport::spread(medians)), 7)
                        .arg(runs.join(u' '));
         }
     }
@@ -181,32 +173,19 @@ void LatencyTables::printComparison(QTextStream &out) const
         for (const QString &walker : others) {
             const QList<double> values = pooled(links, walker);
             const QMap<int, double> runs = runMedians(links, walker);
-            QList<double> roundDifferences;
-            for (auto run = runs.cbegin(); run != runs.cend(); ++run) {
-                if (referenceRuns.contains(run.key())) {
-                    roundDifferences.append(run.value() - referenceRuns.value(run.key()));
-                }
-            }
             const double difference = median(values) - median(reference);
-            const double referenceSpread = spread(referenceRuns.values());
-            const double walkerSpread = spread(runs.values());
-            const double swing = std::isnan(referenceSpread) || std::isnan(walkerSpread)
-                ? qQNaN()
-                : std::max(referenceSpread, walkerSpread);
-            const QString verdict = std::isnan(swing) || std::isnan(difference)
-                ? QStringLiteral("too few runs to tell")
-                : std::abs(difference) > swing ? QStringLiteral("beyond the swing")
-                                               : QStringLiteral("within the swing");
+            const BenchSupport::Comparison comparison
+                = BenchSupport::compareRuns(runs, referenceRuns, difference);
             out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8  %9\n")
                        .arg(links, 6)
                        .arg(walker, -12)
                        .arg(figure(median(values)), 7)
                        .arg(signedFigure(difference), 7)
-                       .arg(signedFigure(median(roundDifferences)), 7)
+                       .arg(signedFigure(comparison.paired), 7)
                        .arg(figure(percentile(values, 0.9)), 7)
                        .arg(signedFigure(percentile(values, 0.9) - percentile(reference, 0.9)), 7)
-                       .arg(figure(swing), 7)
-                       .arg(verdict);
+                       .arg(figure(comparison.swing), 7)
+                       .arg(comparison.verdict);
         }
     }
 }
