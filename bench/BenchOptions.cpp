@@ -1,6 +1,7 @@
 #include "BenchOptions.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
@@ -82,4 +83,15 @@ std::pair<QString, QString> BenchOptions::labelled(const QString &value,
     const auto match = label.match(value);
     return match.hasMatch() ? std::pair { match.captured(1), match.captured(2) }
                             : std::pair { fallbackLabel, value };
+}
+
+BenchOptions::Program BenchOptions::program(const QString &value)
+{
+    const auto [label, command] = labelled(value, QStringLiteral("program"));
+    QStringList words = QProcess::splitCommand(command);
+    if (words.isEmpty()) {
+        showHelp(2);
+    }
+    const QString executable = words.takeFirst();
+    return { label, executable, words };
 }

@@ -41,6 +41,16 @@ public:
     // "build/Flanoir --report=r.jsonl" is taken for a command without one.
     static std::pair<QString, QString> labelled(const QString &value, const QString &fallbackLabel);
 
+    // A --program value, "[label=]executable arguments…" split as a shell would; the usage and
+    // status 2 when it names no executable.
+    struct Program
+    {
+        QString label;
+        QString executable;
+        QStringList arguments;
+    };
+    Program program(const QString &value);
+
     // Prints the usage and ends the program with exitCode.
     [[noreturn]] void showHelp(int exitCode) { m_parser.showHelp(exitCode); }
 

@@ -56,13 +56,8 @@ DriverOptions parseOptions(const QCoreApplication &application)
 
     DriverOptions options;
     for (const QString &value : parser.texts("program")) {
-        const auto [label, command] = BenchOptions::labelled(value, QStringLiteral("program"));
-        QStringList words = QProcess::splitCommand(command);
-        if (words.isEmpty()) {
-            parser.showHelp(2);
-        }
-        const QString executable = words.takeFirst();
-        options.walkers.append({ label, executable, words });
+        const BenchOptions::Program program = parser.program(value);
+        options.walkers.append({ program.label, program.executable, program.arguments });
     }
     for (const QString &value : parser.texts("beside")) {
         const auto [label, command] = BenchOptions::labelled(value, QString());

@@ -60,13 +60,9 @@ Options parseOptions(const QCoreApplication &application)
 
     Options options;
     for (const QString &value : parser.texts("program")) {
-        const auto [label, command] = BenchOptions::labelled(value, QStringLiteral("program"));
-        QStringList words = QProcess::splitCommand(command);
-        if (words.isEmpty()) {
-            parser.showHelp(2);
-        }
-        const QString executable = words.takeFirst();
-        options.walkers.append(Walker { label, executable, true, words });
+        const BenchOptions::Program program = parser.program(value);
+        options.walkers.append(
+            Walker { program.label, program.executable, true, program.arguments });
     }
     if (parser.isSet("floor")) {
         options.walkers.append(Walker { QStringLiteral("floor"), parser.text("floor"), false });
